@@ -16,6 +16,7 @@
 #include "till/salefinish.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -705,10 +706,14 @@ void tillFinishes(const QStringList &args, kv::bench::FreshRun &run)
     // Ready, and waiting for the other three (a minute at most).
     const QDir ready(args.at(3));
     QFile(ready.filePath(args.at(0) + QString::number(till))).open(QIODevice::WriteOnly);
-    for (int waited = 0; waited < 60000
-         && ready.entryList({args.at(0) + QLatin1Char('*')}, QDir::Files).size() < kTills;
-         ++waited)
+    const auto allReady = [&] {
+        return ready.entryList({args.at(0) + QLatin1Char('*')}, QDir::Files).size() >= kTills;
+    };
+    for (QDeadlineTimer minute(60000); !allReady() && !minute.hasExpired();)
         QThread::msleep(1);
+    // Fewer tills than four at once would measure another thing.
+    if (!allReady())
+        throw std::runtime_error("the other tills were not ready within a minute");
     const kv::bench::Stopwatch all;
     for (int n = 1; n <= kTillFinishes; ++n) {
         const auto start = Clock::now();

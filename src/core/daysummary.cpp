@@ -423,26 +423,33 @@ struct BookingStart
 {
     QDate opening;
     bool settle = false;
+    // One of the unit's days has no day-book row yet while an earlier day has one: the unit
+    // may add the row, which starts from the earlier day's balances.
+    bool newRow = false;
 };
 // The day close's lock taken, and what the unit asks as it starts read once it is held, in one
 // round trip.
 BookingStart bookingStart(kv::db::Database &db, const std::vector<QDate> &days, bool alone)
 {
-    QStringList closed;
-    QVariantList values;
+    QStringList closed, rowless;
+    QVariantList closedValues, rowlessValues;
     for (const QDate &d : days) {
         closed << QStringLiteral("RecordDate = ?");
-        values << d;
+        closedValues << d;
+        rowless << QStringLiteral("(NOT EXISTS (SELECT 1 FROM AccountRecord WHERE RecordDate = ?) "
+                                  "AND EXISTS (SELECT 1 FROM AccountRecord WHERE RecordDate < ?))");
+        rowlessValues << d << d;
     }
-    values << days.front();
     const auto row = lockDayCloses(
         db, alone,
         QStringLiteral("SELECT (SELECT MIN(OpeningDate) FROM AppConfigure), CASE WHEN EXISTS "
                        "(SELECT 1 FROM DayClose WHERE %1) OR EXISTS (SELECT 1 FROM "
-                       "AccountRecord WHERE RecordDate > ?) THEN 1 ELSE 0 END")
-            .arg(closed.join(QStringLiteral(" OR "))),
-        values);
-    return row ? BookingStart {row->at(0).toDate(), row->at(1).toInt() == 1} : BookingStart {};
+                       "AccountRecord WHERE RecordDate > ?) THEN 1 ELSE 0 END, CASE WHEN %2 "
+                       "THEN 1 ELSE 0 END")
+            .arg(closed.join(QStringLiteral(" OR ")), rowless.join(QStringLiteral(" OR "))),
+        closedValues + QVariantList {days.front()} + rowlessValues);
+    return row ? BookingStart {row->at(0).toDate(), row->at(1).toInt() == 1, row->at(2).toInt() == 1}
+               : BookingStart {};
 }
 
 // The days of a range on which the book moved (what dayHasTransactions looks at).
@@ -718,6 +725,28 @@ void keepSettling(const std::vector<QDate> &days)
             t_settlingDays.push_back(d);
 }
 
+// The days whose first day-book row this thread's unit is about to add: run again, the unit
+// takes the lock alone until it finds the row there, so that the row starts from the day
+// before's balances with every unit still booking on that day committed (a VAT balance added
+// there after the row was made would never reach it). Once the row is there, units of the day
+// share the lock again.
+thread_local std::vector<QDate> t_newRowDays;
+
+bool addsNewRow(const std::vector<QDate> &days)
+{
+    for (const QDate &d : days)
+        if (std::find(t_newRowDays.begin(), t_newRowDays.end(), d) != t_newRowDays.end())
+            return true;
+    return false;
+}
+
+void rowsFound(const std::vector<QDate> &days)
+{
+    std::erase_if(t_newRowDays, [&](const QDate &d) {
+        return std::find(days.begin(), days.end(), d) != days.end();
+    });
+}
+
 } // namespace
 
 DayBooking::DayBooking(kv::db::Database &db, std::initializer_list<QDate> days)
@@ -735,7 +764,7 @@ DayBooking::DayBooking(kv::db::Database &db, std::initializer_list<QDate> days)
     // holds the lock shared (a close came in meanwhile) is run again from its start and takes
     // it alone then: a shared lock is never raised to an alone one while other units hold it
     // shared (they would wait for each other).
-    const bool alone = knownToSettle(m_days);
+    const bool alone = knownToSettle(m_days) || addsNewRow(m_days);
     if (!m_days.front().isValid()) {
         lockDayCloses(db, alone);
         return;
@@ -743,13 +772,22 @@ DayBooking::DayBooking(kv::db::Database &db, std::initializer_list<QDate> days)
     const BookingStart start = bookingStart(db, m_days, alone);
     if (start.opening.isValid() && m_days.front() < start.opening)
         throw BookedBeforeOpening(m_days.front(), start.opening);
-    if (!start.settle)
+    m_settle = start.settle;
+    if (!start.newRow)
+        rowsFound(m_days);
+    if (!start.settle && !start.newRow)
         return;
-    m_settle = true;
     if (alone || db.dialect().transactionLockSql().isEmpty())
         return; // held alone, or the write transaction holds the whole file
-    keepSettling(m_days);
-    throw kv::db::DbError(QStringLiteral("A day's close came in while the work waited for it."),
+    if (start.settle) {
+        keepSettling(m_days);
+        throw kv::db::DbError(QStringLiteral("A day's close came in while the work waited for it."),
+                              kv::db::Failure::Transient);
+    }
+    if (t_newRowDays.size() > 32)
+        t_newRowDays.clear();
+    t_newRowDays.insert(t_newRowDays.end(), m_days.begin(), m_days.end());
+    throw kv::db::DbError(QStringLiteral("A new day's first booking waits for the day before's."),
                           kv::db::Failure::Transient);
 }
 

@@ -105,8 +105,9 @@ std::optional<ClosedDayBook> closeDayBook(kv::db::Database &db, const QDate &day
 // A unit of work that books on a day (a sale, an exchange, an invoice's save, re-save or
 // return, money received, a customer return, card money, a deposit, an expense, an advance):
 // made inside the unit's transaction before it touches any row, it takes the day close's lock
-// (kv::core::lockDayCloses) shared, or alone where the day is closed or a later day is in the
-// day book already; settle(), after the unit's writes and before its commit, then amends the
+// (kv::core::lockDayCloses) shared, or alone where the day is closed, a later day is in the
+// day book already, or the day has no row in it yet (its first row starts from the balances
+// of the day before, with every unit still booking there committed); settle(), after the unit's writes and before its commit, then amends the
 // closed day's figures and carries the day's rest into every later day. The unit stores what
 // it books on the day it was given, never another; a day before the shop's opening date is
 // refused (kv::core::BookedBeforeOpening, daybook.h).

@@ -189,7 +189,7 @@ std::optional<Refused> repeatedKey(QFile &file, const HeadOfficeList &list, cons
         return Refused {0, 0, QStringLiteral("cannot be read: ") + file.errorString()};
     CsvRecords records(file);
     if (!records.next())
-        return std::nullopt;
+        return records.refusal();
     QHash<QString, int> seen;
     while (records.next() && records.line() < before) {
         if (int(records.size()) != header.width())
@@ -219,7 +219,7 @@ std::optional<Refused> repeatedKey(QFile &file, const HeadOfficeList &list, cons
                                   .arg(*first),
                         header.columns.at(keys.at.front())};
     }
-    return std::nullopt;
+    return records.refusal(); // read to its end, or what stopped the reading
 }
 
 // Whether a key stands twice among the rows written, as the table compares its keys (the

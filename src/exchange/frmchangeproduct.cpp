@@ -1075,10 +1075,14 @@ void frmchangeproduct::finishExchange()
 
 bool frmchangeproduct::Form_QueryUnload()
 {
-    // Closing a started exchange finishes it. When Finish stores nothing, the clerk may still
+    // Closing a started exchange finishes it. When Finish stored nothing, the clerk may still
     // leave: the pieces taken back go on the old bill again and nothing of the exchange stays.
     if (!m_finished && sbuttonfinish->text() != kCancel && m_state->exchangePending()) {
         kv::ui::guardedAt(sbuttonfinish, this, [&] { sbuttonfinish_Click(); });
+        // Whether the exchange was stored is not known yet (Finish told so): the window stays
+        // until a Finish finds out; leaving now could undo an exchange the server holds.
+        if (m_finishOnce.open())
+            return false;
         if (!m_finished && m_state->exchangePending()
             && kv::ui::ask(kv::exchange::leaveUnfinishedQuestion()))
             kv::ui::guardedAt(sbuttonfinish, this, [&] { m_state->abandon(); });

@@ -1,6 +1,7 @@
 #include "attendance_rules.h"
 
 #include "platform/db/retry.h"
+#include "platform/outsidewords.h"
 
 #include <QStringList>
 
@@ -92,7 +93,7 @@ std::optional<Notice> checkCardCode(const QString &typed, const QString &chain, 
                                     ? QStringLiteral("An identity card's code has 6 characters.")
                                     : QStringLiteral("An identity card's code has 6 characters "
                                                      "and begins with the chain code %1.")
-                                          .arg(chain)),
+                                          .arg(kv::outsideWords(chain, kv::kOutsideValueShown))),
                        QStringLiteral("Invalid Barcode"), Icon::Critical,
                        QStringLiteral("txtemp_id")};
     return std::nullopt;

@@ -50,8 +50,11 @@ frmcalculatestock::frmcalculatestock(QWidget *parent)
     kv::ui::on(Timer1, &QTimer::timeout, this, &frmcalculatestock::Timer1_Timer);
     kv::ui::on(Timer2, &QTimer::timeout, this, &frmcalculatestock::Timer2_Timer);
     kv::ui::onClicked(Command2, this, &frmcalculatestock::Command2_Click);
-    kv::ui::setFailureText(this, QStringLiteral("The stock could not be calculated; the stock "
-                                                "table is left as it was."));
+    // What became of the table goes after the headline: the net says instead when it is not
+    // known whether the new table was stored.
+    kv::ui::setFailureText(this, kv::ui::FailureText {QStringLiteral("The stock could not be calculated"),
+                                                      QStringLiteral("The stock table is left as it was."),
+                                                      {}, {}});
     m_rebuild = new kv::net::OffThread(this);
     kv::ui::on(m_rebuild, &kv::net::OffThread::progressed, this, &frmcalculatestock::rebuildProgressed);
     kv::ui::on(m_rebuild, &kv::net::OffThread::finished, this, &frmcalculatestock::rebuildFinished);

@@ -920,10 +920,12 @@ void frmsaleproduct::printMemo()
 void frmsaleproduct::closeEvent(QCloseEvent *event)
 {
     if (sbuttonfinish->text() == kFinish && !m_saleStored) {
-        if (kv::ui::msgBox(QStringLiteral("Do you want to sale the selected product."),
-                           Icon::Question,
-                           kv::ui::Buttons::YesNo)
-            == kv::ui::Answer::Yes) {
+        // While it is not known whether the bill was stored, closing looks first as Finish
+        // does, and the screen stays until it is known: a stored bill gets its memo.
+        if (m_finishOnce.open()
+            || kv::ui::msgBox(QStringLiteral("Do you want to sale the selected product."),
+                              Icon::Question, kv::ui::Buttons::YesNo)
+                   == kv::ui::Answer::Yes) {
             // Told in the Finish's words here too; a failed Finish keeps the screen.
             kv::ui::guardedAt(sbuttonfinish, this, [&] { sbuttonfinish_Click(); });
             if (!m_saleStored) {

@@ -119,8 +119,8 @@ kv::wholesale::InvoiceLine onePiece()
 
 // One writer of a clerk's action: made ready (on the shop through the relay, nothing cut),
 // it gives the store, which tells what it stored. The store goes through the action's open
-// outcome (`once`) as its window's does; the day close needs none: a day closed already stays
-// as it was closed.
+// outcome (`once`) as its window's does; the day close needs none: closed again, the day keeps
+// its one row and its one close, written over with the same figures.
 using Store = std::function<QString(kv::db::StoreOnce &once)>;
 struct Writer
 {
@@ -308,27 +308,32 @@ private slots:
         QTest::addColumn<bool>("serverAway"); // while Finish looks
         QTest::addColumn<QString>("told"); // in Finish's message, empty for none
         QTest::addColumn<QString>("notTold");
+        QTest::addColumn<bool>("byClosing"); // the clerk closes the screen instead of Finish again
         const QString nothing = QStringLiteral("Nothing of this bill was stored.");
         const QString unknown = QStringLiteral("It is not known whether this bill was stored.");
         // clang-format off
-        QTest::newRow("answer lost") << PgRelay::Cut::AfterCommit << false << QString() << QString();
-        QTest::newRow("cut before the COMMIT") << PgRelay::Cut::BeforeCommit << false << nothing << unknown;
-        QTest::newRow("answer lost, server away") << PgRelay::Cut::AfterCommit << true << unknown << nothing;
-        QTest::newRow("cut before, server away") << PgRelay::Cut::BeforeCommit << true << unknown << nothing;
+        QTest::newRow("answer lost") << PgRelay::Cut::AfterCommit << false << QString() << QString() << false;
+        QTest::newRow("cut before the COMMIT") << PgRelay::Cut::BeforeCommit << false << nothing << unknown << false;
+        QTest::newRow("answer lost, server away") << PgRelay::Cut::AfterCommit << true << unknown << nothing << false;
+        QTest::newRow("cut before, server away") << PgRelay::Cut::BeforeCommit << true << unknown << nothing << false;
+        QTest::newRow("answer lost, server away, closed") << PgRelay::Cut::AfterCommit << true << unknown << nothing << true;
+        QTest::newRow("cut before, server away, closed") << PgRelay::Cut::BeforeCommit << true << unknown << nothing << true;
         // clang-format on
     }
     // The sale screen's Finish cut at the last moment, as the clerk sees it: a bill the server
     // stored goes on at once (its memo, the screen ready for the next bill); one it never got
     // is told as not stored, stays on the screen and is stored by the next Finish; one the
     // server cannot be asked about is told as not known, and the next Finish, the server back,
-    // looks first: it goes on with the stored bill, or stores it. One bill, one memo, one
-    // piece sold, whatever the road.
+    // looks first: it goes on with the stored bill, or stores it. Closing the screen meanwhile
+    // looks first as Finish does and asks nothing; the screen stays while it is not known.
+    // One bill, one memo, one piece sold, whatever the road.
     void finishAtTheTill()
     {
         QFETCH(PgRelay::Cut, cut);
         QFETCH(bool, serverAway);
         QFETCH(QString, told);
         QFETCH(QString, notTold);
+        QFETCH(bool, byClosing);
         KV_REQUIRE_PG();
         ShopSession shop(kv::test::EngineUnderTest::Postgres);
         QVERIFY2(shop.ok(), qPrintable(shop.error()));
@@ -359,14 +364,23 @@ private slots:
             QVERIFY2(said.contains(told), qPrintable(said));
             QVERIFY2(!said.contains(notTold), qPrintable(said));
             QCOMPARE(s->sbuttonfinish->text(), QStringLiteral("Fi&nish")); // the bill stays
+            const auto press = [&] {
+                if (byClosing) {
+                    answers.queue(kv::ui::Answer::No); // were the clerk asked to sell: no
+                    s->close();
+                } else {
+                    QTest::mouseClick(s->sbuttonfinish, Qt::LeftButton);
+                }
+            };
             if (serverAway) {
                 // Still away: looked at first, not known yet, nothing stored again.
                 answers.clear();
-                QTest::mouseClick(s->sbuttonfinish, Qt::LeftButton);
+                press();
                 QVERIFY2(answers.lastText().contains(told), qPrintable(answers.lastText()));
+                QVERIFY(s->isVisible()); // the screen stays
                 through.relay.setRefusing(false);
             }
-            QTest::mouseClick(s->sbuttonfinish, Qt::LeftButton);
+            press();
         }
         QCOMPARE(through.relay.commitsCut(), 1);
         QCOMPARE(s->sbuttonfinish->text(), QStringLiteral("&Cancel")); // ready for the next bill

@@ -4,6 +4,7 @@
 // close) and a refused Show.
 
 #include "support/databases/fixture.h"
+#include "support/databases/othertill.h"
 #include "support/databases/privatepg.h"
 #include "support/screens/cashbook_frame.h"
 #include "support/screens/keeppicture.h"
@@ -25,13 +26,16 @@
 #include "platform/report/render.h"
 #include "platform/ui/screen.h"
 
+#include "core/daybook.h"
 #include "core/daysales.h"
+#include "core/daysummary.h"
 #include "core/schema.h"
 #include "core/headoffice.h"
 #include "core/session.h"
 
 #include "platform/clock.h"
 #include "platform/db/boundstatement.h"
+#include "platform/db/retry.h"
 
 #include <sqlite3.h>
 
@@ -776,6 +780,58 @@ private slots:
             QCOMPARE(stored(table, D.addDays(1)), std::pair(Money::whole(4910), Money::whole(4900)));
         }
         QCOMPARE(showDay(shop.db(), D, kOpening).figures.cardReceive, QStringLiteral("10"));
+    }
+
+    // A till books VAT on a day and has not committed yet when another till makes the first
+    // booking of the day after: the day after's row waits for it, and starts from the day's
+    // VAT with that till's share in it.
+    void aNewDaysRowStartsFromTheDayBeforeCommitted()
+    {
+        KV_REQUIRE_PG();
+        kv::test::ShopSession shop(kv::test::EngineUnderTest::Postgres);
+        QVERIFY(shop.ok());
+        // Days of their own: this thread remembers the days it found to need settling.
+        const QDate day = D.addDays(40), next = day.addDays(1);
+        dayRow(shop, day, "5000", "450");
+        // Another till's unit of work booking VAT on a day.
+        const auto booksVat = [](const QDate &on, int vat) {
+            return [on, vat](kv::db::Database &own) {
+                kv::db::retryTransient(own, [&] {
+                    kv::db::Transaction tx(own);
+                    kv::core::DayBooking booking(own, on);
+                    kv::core::addVatToDayBook(own, Money::whole(vat), on);
+                    booking.settle();
+                    tx.commit();
+                });
+            };
+        };
+        kv::test::OtherTill nextDay(shop.spec(), [](kv::db::Database &) {}, booksVat(next, 20));
+        {
+            kv::db::Transaction tx(shop.db());
+            kv::core::DayBooking booking(shop.db(), day);
+            kv::core::addVatToDayBook(shop.db(), Money::whole(50), day);
+            booking.settle();
+            QVERIFY2(nextDay.startUntilLockedOut(shop.db()),
+                     "the day after's first booking did not wait for the day's");
+            tx.commit();
+        }
+        QCOMPARE(nextDay.join(), QString());
+        const auto vat = [&](const QDate &day) {
+            return Money::fromVariant(shop.value(
+                QStringLiteral("SELECT VatAmount FROM AccountRecord WHERE RecordDate = ?"), {day}));
+        };
+        QCOMPARE(vat(day), Money::whole(500));
+        QCOMPARE(vat(next), Money::whole(520));
+        // Once the row is there, the day's units share the lock again.
+        kv::test::OtherTill sameDay(shop.spec(), [](kv::db::Database &) {}, booksVat(next, 5));
+        {
+            kv::db::Transaction tx(shop.db());
+            kv::core::DayBooking booking(shop.db(), next);
+            QVERIFY2(!sameDay.startUntilLockedOut(shop.db()), "two units of one day waited");
+            tx.commit();
+        }
+        QCOMPARE(sameDay.join(), QString());
+        QCOMPARE(vat(next), Money::whole(525));
     }
 
     void vatToggle_data() { engines_data(); }

@@ -183,11 +183,9 @@ private slots:
         QCOMPARE(road.waitExit(), 0);
     }
 
-    // The till's computer hangs inside Finish (the program stopped while another till holds
-    // the style's stock line) for longer than the server keeps a session idle inside its
-    // transaction: the server ends the session and the other till's rows come free. Running
-    // again, the till tells its clerk (the lost connection, under the Finish's title), stores
-    // nothing, and the same Finish pressed again connects again and stores the bill once.
+    // Finish's COMMIT reaches the server and its answer is lost on the way back: the till
+    // tells its clerk it is not known whether the bill was stored, and the same Finish, the
+    // server within reach again, finds the bill stored and goes on with it, storing it once.
     void finishWhoseAnswerIsLost()
     {
         Road road(display());
@@ -225,6 +223,11 @@ private slots:
         QCOMPARE(road.waitExit(), 0);
     }
 
+    // The till's computer hangs inside Finish (the program stopped while another till holds
+    // the style's stock line) for longer than the server keeps a session idle inside its
+    // transaction: the server ends the session and the other till's rows come free. Running
+    // again, the till tells its clerk (the lost connection, under the Finish's title), stores
+    // nothing, and the same Finish pressed again connects again and stores the bill once.
     void finishWhileTheTillHangs()
     {
         Road road(display());

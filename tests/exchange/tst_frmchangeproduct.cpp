@@ -4,6 +4,7 @@
 // payment lists' keyboard and mouse order; fonts, captions and the windows in the frame.
 
 #include "support/databases/fixture.h"
+#include "support/databases/pgrelay.h"
 #include "support/standins/headoffice_standin.h"
 #include "support/screens/keeppicture.h"
 #include "support/screens/mainframe.h"
@@ -127,10 +128,10 @@ class TestFrmChangeProduct : public QObject
 
     // A shop with bill 12 of three lines (A1 1000, B1 800, A2 1000, paid cash) and one more
     // piece of each style in stock.
-    void openShop()
+    void openShop(kv::test::EngineUnderTest engine = kv::test::EngineUnderTest::Sqlite)
     {
         m_folder = std::make_unique<kv::test::ProgramFolder>();
-        m_shop = std::make_unique<kv::test::ShopDb>(kv::test::EngineUnderTest::Sqlite);
+        m_shop = std::make_unique<kv::test::ShopDb>(engine);
         QVERIFY2(m_shop->ok(), qPrintable(m_shop->error()));
         QVERIFY(gShopConnection.open(m_shop->spec()));
         gShopCommand.setActiveConnection(&gShopConnection);
@@ -185,6 +186,22 @@ class TestFrmChangeProduct : public QObject
         gNextBillNo = QStringLiteral("0000012");
         gExchangeNewTotal = kv::Money();
         gDisplayMessage = QStringLiteral("Welcome ");
+    }
+
+    // The exchange screen on bill 12 with its third piece taken back for one of style A, the
+    // difference (200) received in cash, no memo; null when the screen would not get there.
+    QPointer<frmchangeproduct> exchangeOfOneShirt()
+    {
+        QPointer<frmchangeproduct> s = frmchangeproduct::open();
+        if (!s)
+            return nullptr;
+        selectRow(s, 2);
+        if (!kv::core::runAction(QStringLiteral("frmchangeproduct.Shop_Return")))
+            return nullptr;
+        add(s, kStyleA);
+        s->chkcashmemo->setChecked(false);
+        s->txtgsreceiveamount->setText(QStringLiteral("200"));
+        return s;
     }
 
     int rows(const QString &table, const QString &where = QString())
@@ -373,13 +390,8 @@ private slots:
     {
         openShop();
         kv::ui::ScriptedAnswerer answers;
-        QPointer<frmchangeproduct> s = frmchangeproduct::open();
+        QPointer<frmchangeproduct> s = exchangeOfOneShirt();
         QVERIFY(s);
-        selectRow(s, 2);
-        QVERIFY(kv::core::runAction(QStringLiteral("frmchangeproduct.Shop_Return")));
-        add(s, kStyleA);
-        s->chkcashmemo->setChecked(false);
-        s->txtgsreceiveamount->setText(QStringLiteral("200"));
         kv::test::refuseWrites(gShopConnection, QStringLiteral("ChangeProduct"));
         answers.clear();
 
@@ -540,6 +552,46 @@ private slots:
         QCOMPARE(office.calls(QStringLiteral("ChangeGoods")).size(), 1);
         QCOMPARE(office.calls(QStringLiteral("SaleGoods")).size(), 1);
         gHeadOfficeConnection.close();
+    }
+
+    // The connection goes as Finish's COMMIT is answered and the server cannot be asked
+    // whether the exchange was stored: closing the screen then looks first, as Finish does,
+    // and the screen stays without offering to undo the exchange while it is not known; the
+    // server back, closing finds the exchange stored and goes on with it, stored once.
+    void closedWhileItIsNotKnownWhetherStored()
+    {
+        KV_REQUIRE_PG();
+        openShop(kv::test::EngineUnderTest::Postgres);
+        kv::test::PgRelay relay(m_shop->spec().host, m_shop->spec().port);
+        QVERIFY2(relay.ok(), qPrintable(relay.error()));
+        gShopConnection.close();
+        QVERIFY(gShopConnection.open(relay.through(m_shop->spec())));
+        kv::ui::ScriptedAnswerer answers;
+        QPointer<frmchangeproduct> s = exchangeOfOneShirt();
+        QVERIFY(s);
+        relay.cutNextCommit(kv::test::PgRelay::Cut::AfterCommit, true);
+        QTest::mouseClick(s->sbuttonfinish, Qt::LeftButton);
+        QVERIFY2(answers.lastText().contains(QLatin1String("It is not known whether")),
+                 qPrintable(answers.lastText()));
+
+        answers.clear();
+        answers.queue(kv::ui::Answer::Yes); // were the clerk asked to leave it: yes
+        s->close();
+        settle();
+        QVERIFY(s);
+        QVERIFY(s->isVisible());
+        for (const auto &shown : answers.messages)
+            QVERIFY2(!shown.text.contains(QLatin1String("not finished")), qPrintable(shown.text));
+        QVERIFY2(answers.lastText().contains(QLatin1String("It is not known whether")),
+                 qPrintable(answers.lastText()));
+
+        relay.setRefusing(false);
+        s->close();
+        settle();
+        QVERIFY(s.isNull());
+        QCOMPARE(relay.commitsCut(), 1);
+        QCOMPARE(rows(QStringLiteral("SaleAccount"), QStringLiteral("SBillNo = 13")), 1);
+        QCOMPARE(rows(QStringLiteral("SaleAccount"), QStringLiteral("SBillNo = 12 AND Status = '0'")), 1);
     }
 
     // Cancel before anything is taken back closes the screen and gives the main window its

@@ -107,6 +107,9 @@ QByteArray withLiterals(PGconn *conn, const QString &sql, const QVariantList &va
         out += literal;
         PQfreemem(literal);
     }
+    // A value without its mark would be dropped unseen (the statements' own text holds no '?').
+    if (next != values.size())
+        throw DbError(QStringLiteral("A statement was given more values than it has places for."));
     return out;
 }
 

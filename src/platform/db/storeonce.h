@@ -56,9 +56,14 @@ public:
         if (m_open) {
             // Throws OutcomeUnknown while it still cannot be found out; the outcome stays open.
             const bool stored = db.storedAfterAll(m_open->sent);
-            std::optional<Open> open = std::exchange(m_open, std::nullopt);
-            if (stored)
-                return std::any_cast<Result>(open->kept);
+            if (stored) {
+                // What was kept read before the outcome is let go: were it of another type,
+                // the outcome stays open rather than the work being stored twice.
+                Result kept = std::any_cast<Result>(m_open->kept);
+                m_open.reset();
+                return kept;
+            }
+            m_open.reset();
         }
         try {
             return store();

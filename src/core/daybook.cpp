@@ -135,27 +135,34 @@ kv::Money currentBalance(Database &db, const QString &accountType)
     return Money::fromVariant(latest.field(accountType == kVatAccount ? 1 : 0));
 }
 
-bool dayHasTransactions(Database &db, const QDate &day)
+std::span<const BookMovingTable> bookMovingTables()
 {
-    static const char *const tails[] = {
-        "SBillNo FROM SaleAccount WHERE SaleDate = ?",
-        "ExpDate FROM ShopExpense WHERE ExpDate = ?",
-        "DepositDate FROM BankAccount WHERE DepositDate = ?",
-        "AdvanceAmount FROM EmployeeAdvance WHERE AdvanceDate = ?",
-        "SBillNo FROM CustomerAccount WHERE InvoiceDate = ?",
+    static const BookMovingTable tables[] = {
+        {"SaleAccount", "SaleDate"},
+        {"ShopExpense", "ExpDate"},
+        {"BankAccount", "DepositDate"},
+        {"EmployeeAdvance", "AdvanceDate"},
+        {"CustomerAccount", "InvoiceDate"},
         // Money or VAT the day book moved by without a sale: a customer's payment, card money
         // from the bank, the VAT an invoice's change (a re-save, a return, a credit moved)
         // moved between the drawer's cash and the day book, a customer return.
-        "cus_code FROM money_received WHERE m_date = ?",
-        "Recivedate FROM ReciveCardCash WHERE Recivedate = ?",
-        "book_date FROM ReceiptVat WHERE book_date = ?",
-        "return_date FROM CustomerReturn WHERE return_date = ?",
+        {"money_received", "m_date"},
+        {"ReciveCardCash", "Recivedate"},
+        {"ReceiptVat", "book_date"},
+        {"CustomerReturn", "return_date"},
         // a re-save or a return of an invoice of another day
-        "book_date FROM InvoiceChange WHERE book_date = ?",
+        {"InvoiceChange", "book_date"},
     };
+    return tables;
+}
+
+bool dayHasTransactions(Database &db, const QDate &day)
+{
     const auto &d = db.dialect();
-    for (const char *tail : tails)
-        if (db.firstRow(d.selectFirst(1, QLatin1String(tail)), {day}))
+    for (const auto &[table, column] : bookMovingTables())
+        if (db.firstRow(d.selectFirst(1, QStringLiteral("%1 FROM %2 WHERE %1 = ?")
+                                             .arg(QLatin1String(column), QLatin1String(table))),
+                        {day}))
             return true;
     return false;
 }

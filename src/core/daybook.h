@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <optional>
 #include <stdexcept>
 
@@ -39,6 +40,14 @@ kv::Money currentBalance(kv::db::Database &db, const QString &accountType);
 // invoice, a customer's payment, card money from the bank, an invoice's VAT moved, a customer
 // return, a re-save or return of an invoice of another day. Such a day can be shown and closed.
 bool dayHasTransactions(kv::db::Database &db, const QDate &day);
+// What dayHasTransactions looks at: each table whose rows move the day book, with the column
+// that dates a row on its business day (each has an index on it).
+struct BookMovingTable
+{
+    const char *table;
+    const char *dateColumn;
+};
+std::span<const BookMovingTable> bookMovingTables();
 kv::Money dayBankDeposits(kv::db::Database &db, const QDate &day);
 kv::Money dayExpenses(kv::db::Database &db, const QDate &day);
 kv::Money dayAdvances(kv::db::Database &db, const QDate &day);

@@ -455,16 +455,9 @@ BookingStart bookingStart(kv::db::Database &db, const std::vector<QDate> &days, 
 // The days of a range on which the book moved (what dayHasTransactions looks at).
 std::vector<QDate> movedDays(kv::db::Database &db, const QDate &first, const QDate &last)
 {
-    static const char *const dated[][2] = {
-        {"SaleAccount", "SaleDate"},      {"ShopExpense", "ExpDate"},
-        {"BankAccount", "DepositDate"},   {"EmployeeAdvance", "AdvanceDate"},
-        {"CustomerAccount", "InvoiceDate"}, {"money_received", "m_date"},
-        {"ReciveCardCash", "Recivedate"}, {"ReceiptVat", "book_date"},
-        {"CustomerReturn", "return_date"}, {"InvoiceChange", "book_date"},
-    };
     QStringList parts;
     QVariantList values;
-    for (const auto &[table, column] : dated) {
+    for (const auto &[table, column] : bookMovingTables()) {
         parts << QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %1 BETWEEN ? AND ?")
                      .arg(QLatin1String(column), QLatin1String(table));
         values << first << last;

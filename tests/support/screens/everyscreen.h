@@ -84,9 +84,11 @@ public:
         const QSet<QString> startUp {QStringLiteral("frmSplash"), QStringLiteral("frmLogin")};
         // On a display the window manager hands the activation back to the frame a moment after
         // a window of its own closed: the next screen opens once the frame is active again, as
-        // a clerk's next one does (else its first box never gets the focus).
+        // a clerk's next one does (else its first box never gets the focus). On a busy machine
+        // it may hand it elsewhere and never back, so the frame also asks for it, as any
+        // program may; one that still does not come is waited for once, not for every screen.
         QWidget *frame = m_area->window();
-        const bool frameActive = QGuiApplication::platformName() == QLatin1String("xcb")
+        bool frameActive = QGuiApplication::platformName() == QLatin1String("xcb")
             && frame->isActiveWindow();
         QStringList ended;
         for (const QString &name : kv::core::registeredScreens()) {
@@ -107,8 +109,10 @@ public:
                 if (!before.contains(w) && w->isWindow() && w->isVisible())
                     w->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            if (frameActive && !frame->isActiveWindow())
-                QTest::qWaitForWindowActive(frame, kSignBound);
+            if (frameActive && !frame->isActiveWindow()) {
+                frame->activateWindow();
+                frameActive = QTest::qWaitForWindowActive(frame, kSignBound);
+            }
         }
         return ended;
     }

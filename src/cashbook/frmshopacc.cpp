@@ -275,15 +275,32 @@ void frmshopacc::Form_Unload()
     if (m_unloaded)
         return;
     m_unloaded = true;
-    const auto closed = kv::cashbook::closeDay(
-        gShopConnection, txtsasaledate->date(), figures(),
-        kv::core::shopProfile(QStringLiteral("OpeningDate")).toDate(),
-        kv::core::shopProfileText(QStringLiteral("VatRate")), kv::clock::now());
-    // The head office gets what the day was closed with.
-    if (closed)
-        m_link.mirror(QStringLiteral("OprationSummery"),
-                      closed->headOfficeArguments(
-                          kv::core::shopProfileText(QStringLiteral("Slicensesno"))));
+    const QDate day = txtsasaledate->date();
+    const QString shown = day.toString(QStringLiteral("dd/MM/yyyy"));
+    // A close that fails is told as the day's close; the window closes all the same, and the
+    // day is closed by the next close of the window showing it (a day keeps one close).
+    const kv::ui::FailureText words {
+        QStringLiteral("The close of the day %1 could not be stored").arg(shown),
+        QStringLiteral("The day is not closed. Open Operation Summary, Show the day %1 and "
+                       "close the window again to close it.")
+            .arg(shown),
+        {},
+        QStringLiteral("It is not known whether the close of the day %1 was stored. Once the "
+                       "server is back, open Operation Summary, Show the day %1 and close the "
+                       "window: the day's close is stored then, once, whether or not this one "
+                       "was.")
+            .arg(shown)};
+    kv::ui::guarded(this, words, [&] {
+        const auto closed = kv::cashbook::closeDay(
+            gShopConnection, day, figures(),
+            kv::core::shopProfile(QStringLiteral("OpeningDate")).toDate(),
+            kv::core::shopProfileText(QStringLiteral("VatRate")), kv::clock::now());
+        // The head office gets what the day was closed with.
+        if (closed)
+            m_link.mirror(QStringLiteral("OprationSummery"),
+                          closed->headOfficeArguments(
+                              kv::core::shopProfileText(QStringLiteral("Slicensesno"))));
+    });
 }
 
 void frmshopacc::closeEvent(QCloseEvent *event)

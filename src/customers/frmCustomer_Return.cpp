@@ -14,8 +14,10 @@
 #include "platform/ui/formkit.h"
 #include "platform/ui/net.h"
 #include "platform/ui/notice.h"
+#include "platform/ui/openoutcome.h"
 #include "platform/ui/screen.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -160,6 +162,18 @@ frmCustomer_Return::frmCustomer_Return(QWidget *parent)
     kv::ui::setFailureText(btncrcancel,
                            kv::ui::finishFailed(QStringLiteral("The return could not be finished"),
                                                 QStringLiteral("return")));
+    kv::ui::holdWhileOpen(this, m_finishOnce, QStringLiteral("return"), btncrcancel, {});
+}
+
+void frmCustomer_Return::closeEvent(QCloseEvent *event)
+{
+    // A return whose outcome is open is looked for first (and stored if it was not); the
+    // window stays while that cannot be known.
+    if (!kv::ui::closeLooksFirst(m_finishOnce, btncrcancel)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
 }
 
 void frmCustomer_Return::Form_Load()

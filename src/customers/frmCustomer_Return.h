@@ -54,6 +54,9 @@ public slots:
     void Command3_Click();
     void btncrcancel_Click();
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     bool txtcus_code_KeyPress(QKeyEvent *key);
     void frmCustomer_Return_reset_entry();

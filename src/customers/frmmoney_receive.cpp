@@ -18,8 +18,10 @@
 #include "platform/ui/formkit.h"
 #include "platform/ui/net.h"
 #include "platform/ui/notice.h"
+#include "platform/ui/openoutcome.h"
 #include "platform/ui/screen.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QKeyEvent>
@@ -176,6 +178,8 @@ frmmoney_receive::frmmoney_receive(QWidget *parent)
                                                     QStringLiteral("Save"))});
     kv::ui::onClicked(btnrevert, this, &frmmoney_receive::btnrevert_Click);
     kv::ui::onClicked(btnexit, this, &frmmoney_receive::btnexit_Click);
+    kv::ui::holdWhileOpen(this, m_saveOnce, QStringLiteral("receipt"), btnsave,
+                          {btnrevert, btnexit});
 }
 
 void frmmoney_receive::Form_Load()
@@ -371,6 +375,17 @@ void frmmoney_receive::btnrevert_Click()
 void frmmoney_receive::btnexit_Click()
 {
     kv::ui::closeWhole(this);
+}
+
+void frmmoney_receive::closeEvent(QCloseEvent *event)
+{
+    // A receipt whose outcome is open is looked for first (and stored if it was not); the
+    // window stays while that cannot be known.
+    if (!kv::ui::closeLooksFirst(m_saveOnce, btnsave)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
 }
 
 void showMoneyReceive()

@@ -66,6 +66,9 @@ public:
     void accountPicked(const std::optional<kv::wholesale::AccountPick> &pick) override;
     void accountCancelled() override;
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void openCustomerList();
     void refillTypes();

@@ -24,6 +24,7 @@
 #include "platform/ui/formkit.h"
 #include "platform/ui/net.h"
 #include "platform/ui/notice.h"
+#include "platform/ui/openoutcome.h"
 #include "platform/ui/pickbox.h"
 #include "platform/ui/screen.h"
 
@@ -399,6 +400,7 @@ void frmchangeproduct::wire()
         sbuttonfinish,
         kv::ui::finishFailed(QStringLiteral("The exchange could not be finished"),
                              QStringLiteral("exchange")));
+    kv::ui::holdWhileOpen(this, m_finishOnce, QStringLiteral("exchange"), sbuttonfinish, {});
 
     // The right button's press opens the pop-up, taken before the grid moves its current
     // row; no context menu of its own. The piece key's tooltip follows the mouse; whole-line

@@ -14,6 +14,7 @@
 #include "platform/ui/fonts.h"
 #include "platform/ui/formkit.h"
 #include "platform/ui/net.h"
+#include "platform/ui/openoutcome.h"
 #include "platform/ui/pickbox.h"
 #include "platform/ui/screen.h"
 
@@ -143,6 +144,17 @@ frmbranch_change::frmbranch_change(QWidget *parent)
         kv::ui::finishFailed(QStringLiteral("The transfer could not be finished"),
                              QStringLiteral("transfer")));
     kv::ui::onClicked(Command3, this, &frmbranch_change::Command3_Click);
+    kv::ui::holdWhileOpen(this, m_finishOnce, QStringLiteral("transfer"), Command2, {});
+}
+
+void frmbranch_change::reject()
+{
+    // A transfer whose outcome is open is looked for first (and stored if it was not); the
+    // window stays while that cannot be known. Finish closes it itself once stored.
+    if (!kv::ui::closeLooksFirst(m_finishOnce, Command2))
+        return;
+    if (isVisible())
+        QDialog::reject();
 }
 
 void frmbranch_change::Form_Load()

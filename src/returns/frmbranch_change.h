@@ -56,6 +56,9 @@ public:
     // The reference the window shows: the day's next one (the commit takes it again).
     void frmbranch_change_make_reference_no();
 
+protected:
+    void reject() override;
+
 private:
     void frmbranch_change_clear_labels();
     void frmbranch_change_show_scanned_quantity();

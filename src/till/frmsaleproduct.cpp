@@ -24,6 +24,7 @@
 #include "platform/ui/listgrid.h"
 #include "platform/ui/net.h"
 #include "platform/ui/notice.h"
+#include "platform/ui/openoutcome.h"
 #include "platform/ui/pickbox.h"
 #include "platform/ui/screen.h"
 
@@ -329,6 +330,16 @@ void frmsaleproduct::wire()
     kv::ui::setFailureText(sbuttonfinish,
                            kv::ui::finishFailed(QStringLiteral("The sale could not be finished"),
                                                 QStringLiteral("bill")));
+    // While it is not known whether Finish stored the bill, the bill on the screen is what it
+    // may have stored: nothing on it changes, and its number is shown, so that the clerk has one
+    // to tell. Clear All still drops it.
+    m_finishOnce.whenOpenChanges([this](bool open) {
+        kv::ui::holdEdits(this, open, kv::ui::heldBecause(QStringLiteral("bill"),
+                                                           QStringLiteral("Finish")),
+                          {sbuttonfinish, btnsclearall});
+        const StoredSale *kept = open ? m_finishOnce.kept<StoredSale>() : nullptr;
+        salebillno->setText(kept ? kept->billLabel : m_billLabel);
+    });
 
     kv::ui::onKey(txtgsreceiveamount, [this](QKeyEvent *key) {
         if (kv::ui::isEnter(key)) {
@@ -389,11 +400,11 @@ void frmsaleproduct::Form_Load()
     saledate->setDate(kv::core::businessDay(kv::clock::now()));
     saledate->setEnabled(gUserStatus != 0);
     if (!gServerName.isEmpty()) {
-        salebillno->setText(QStringLiteral("TBA"));
+        showBillLabel(QStringLiteral("TBA"));
     } else {
         gBillTable = QStringLiteral("SaleAccount");
         zunik_NextBillNumber();
-        salebillno->setText(m_bill.settings().initial + gNextBillNo);
+        showBillLabel(m_bill.settings().initial + gNextBillNo);
     }
     serialnum = 1;
     sgrossamount = Money();
@@ -540,7 +551,7 @@ void frmsaleproduct::frmsaleproduct_add_selected_goods()
                              {}},
         [&] {
             logScan(gShopConnection,
-                    salebillno->text(),
+                    m_billLabel,
                     m_waiting,
                     gCurrentUser,
                     terminalName(),
@@ -633,7 +644,7 @@ void frmsaleproduct::btnsclearall_Click()
     cmbptname->setCurrentIndex(0);
     sbuttonfinish->setText(kCancel);
     m_finishOnce.forget(); // the bill whose outcome was open left the screen
-    clearScans(gShopConnection, salebillno->text(), terminalName());
+    clearScans(gShopConnection, m_billLabel, terminalName());
 }
 
 // ---- Amounts and payment
@@ -866,7 +877,7 @@ void frmsaleproduct::sbuttonfinish_Click()
     FinishInput in;
     in.saleDate = saledate->date();
     in.saleTime = kv::clock::time();
-    in.billLabel = salebillno->text();
+    in.billLabel = m_billLabel;
     in.serverDatabase = !gServerName.isEmpty();
     in.user = gCurrentUser;
     in.computerName = gComputerName.isEmpty() ? kv::clock::computerName() : gComputerName;
@@ -891,7 +902,7 @@ void frmsaleproduct::sbuttonfinish_Click()
     m_saleStored = true;
     for (size_t i = 0; i < sale.pieces.size(); ++i)
         m_bill.replacePiece(int(i), sale.pieces[i]);
-    salebillno->setText(sale.billLabel);
+    showBillLabel(sale.billLabel);
     gNextBillNo = padBillNumber(sale.billNumber);
     for (const Notice &w : sale.warnings)
         kv::ui::tell(this, w);
@@ -910,6 +921,12 @@ void frmsaleproduct::sbuttonfinish_Click()
                                             "not be made ready"),
                              QStringLiteral("Close the sale screen and open it again.")},
         [&] { reload(); });
+}
+
+void frmsaleproduct::showBillLabel(const QString &label)
+{
+    m_billLabel = label;
+    salebillno->setText(label);
 }
 
 void frmsaleproduct::printMemo()

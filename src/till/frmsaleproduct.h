@@ -150,6 +150,7 @@ private:
     void showAmounts();
     void printMemo();
     void reload();
+    void showBillLabel(const QString &label);
 
     kv::till::SaleBill m_bill;
     kv::till::Piece m_waiting; // the looked-up piece while "A&dd" shows
@@ -159,6 +160,9 @@ private:
     // A Finish whose outcome stayed open (the server could not be asked whether the bill was
     // stored): the next Finish looks first.
     kv::db::StoreOnce m_finishOnce;
+    // The bill's label as its pieces are logged and Finish stores it ("TBA" on a server till
+    // until Finish numbers it); the box shows the number of a bill whose outcome is open.
+    QString m_billLabel;
     kv::core::HeadOfficeLink m_link; // HOServer
     QString m_clockText;
 };

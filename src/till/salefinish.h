@@ -61,7 +61,7 @@ struct StoredSale
 {
     std::int64_t billNumber = 0;
     QString billLabel; // the prefixed bill
-    QDate saleDate; // the day the bill is stored on: the next day's after its day's close
+    QDate saleDate; // the day the bill is stored on: the business day the clerk saw on the screen
     std::vector<kv::ui::Notice> warnings; // shown after the bill is stored
     std::vector<HeadOfficeCall> mirror;
     // The piece stored for each line, in line order: the line's own, or the next piece of its

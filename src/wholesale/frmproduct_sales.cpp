@@ -17,10 +17,12 @@
 #include "platform/ui/listgrid.h"
 #include "platform/ui/net.h"
 #include "platform/ui/notice.h"
+#include "platform/ui/openoutcome.h"
 #include "platform/ui/pickbox.h"
 #include "platform/ui/screen.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -337,6 +339,8 @@ void frmproduct_sales::wireKeys()
                                                           QStringLiteral("Save"))});
     kv::ui::onClicked(cmdrevert, this, &frmproduct_sales::cmdrevert_Click);
     kv::ui::onClicked(cmdexit, this, &frmproduct_sales::cmdexit_Click);
+    kv::ui::holdWhileOpen(this, m_saveOnce, QStringLiteral("invoice"), cmdsave_next_cus,
+                          {cmdrevert, cmdexit});
     kv::ui::onClicked(btnscanbarcode, this, &frmproduct_sales::btnscanbarcode_Click);
     kv::ui::onClicked(cmdadd_cus, this, &frmproduct_sales::cmdadd_cus_Click);
     kv::ui::on(frggrd, &QTableWidget::cellDoubleClicked, this, &frmproduct_sales::frggrd_DblClick);
@@ -781,6 +785,17 @@ void frmproduct_sales::cmdrevert_Click()
 void frmproduct_sales::cmdexit_Click()
 {
     kv::ui::closeWhole(this);
+}
+
+void frmproduct_sales::closeEvent(QCloseEvent *event)
+{
+    // An invoice whose outcome is open is looked for first (and stored if it was not); the
+    // window stays while that cannot be known.
+    if (!kv::ui::closeLooksFirst(m_saveOnce, cmdsave_next_cus)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
 }
 
 // ---- Look-ups

@@ -111,6 +111,9 @@ public slots:
     void btnscanbarcode_Click();
     void cmdadd_cus_Click();
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     kv::wholesale::InvoiceEntry invoiceEntry() const;
     QString invoiceNo() const;

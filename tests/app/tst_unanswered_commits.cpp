@@ -20,21 +20,38 @@
 #include "cashmemo/register.h"
 #include "core/screens.h"
 #include "core/session.h"
+#include "customers/frmCustomer_Return.h"
 #include "customers/frmCustomer_Return_rules.h"
+#include "customers/frmcustomer_list.h"
+#include "customers/frmmoney_receive.h"
+#include "customers/frmmoney_receive_rules.h"
+#include "customers/register.h"
 #include "exchange/exchangefinish.h"
+#include "returns/frmbranch_change.h"
 #include "returns/frmbranch_change_rules.h"
+#include "returns/register.h"
 #include "till/frmsaleproduct.h"
 #include "till/register.h"
 #include "till/salefinish.h"
+#include "wholesale/frmcus_sales.h"
+#include "wholesale/frmproduct_sales.h"
+#include "wholesale/register.h"
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/report/printtarget.h"
+#include "platform/ui/amountbox.h"
 #include "platform/ui/net.h"
+#include "platform/ui/openoutcome.h"
 #include "platform/ui/screen.h"
 
-#include <QPushButton>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTableWidget>
 #include <QTest>
 
 #include <functional>
@@ -225,6 +242,119 @@ std::map<QString, Writer> writers()
     return w;
 }
 
+// One writer's window with its work on the screen, ready for its action's press: what the
+// clerk then tries to change (by keys and clicks, as at the counter), and what the screen shows
+// of that work, which must not change while it is not known whether the work was stored.
+struct WindowRoad
+{
+    QPointer<QWidget> window;
+    QPointer<QAbstractButton> action;
+    std::function<void()> edit;
+    std::function<QString()> shown;
+};
+
+void typeInto(QWidget *box, const QString &typed)
+{
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTest::keyClicks(box, typed);
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
+std::map<QString, std::function<WindowRoad()>> windowRoads()
+{
+    using namespace kv;
+    std::map<QString, std::function<WindowRoad()>> r;
+    r["Money Receive"] = [] {
+        // An invoice sold for cash with nothing paid yet, 500 of it received.
+        wholesale::InvoiceEntry owed = test::wholesale::invoiceEntry(
+            kCustomer, {onePiece()}, kDay, wholesale::kCash, test::wholesale::money("0.15"));
+        owed.paid = Money();
+        core::HeadOfficeLink link;
+        const QString invoice = std::get<wholesale::SavedInvoice>(
+                                    wholesale::InvoiceBook(gShopConnection,
+                                                           wholesale::InvoiceShop::fromSession())
+                                        .save(owed, link))
+                                    .invoiceNo;
+        showMoneyReceive();
+        frmmoney_receive *w = ui::openedOne<frmmoney_receive>();
+        // Receive: the customer from the list.
+        QTest::mouseClick(w->btnadd, Qt::LeftButton);
+        if (auto *list = ui::openedOne<frmcustomer_list>())
+            ui::closeWhole(list);
+        w->accountPicked(wholesale::AccountPick {kCustomer, QStringLiteral("Rahim Traders"), {}});
+        w->cmbtype->addItems(customers::paymentTypes());
+        w->cmbtype->setCurrentIndex(0);
+        w->cmbtype_Click(0);
+        w->txtreference_no->setText(invoice);
+        w->txtreference_no_LostFocus();
+        w->txtpaidamount->setText(QStringLiteral("500"));
+        return WindowRoad {w, w->btnsave,
+                           [w] {
+                               typeInto(w->txtpaidamount, QStringLiteral("9"));
+                               QTest::mouseClick(w->btnadd, Qt::LeftButton);
+                           },
+                           [w] {
+                               return w->txtpaidamount->text() + QLatin1Char('|')
+                                   + w->txtreference_no->text();
+                           }};
+    };
+    r["Customer Return"] = [] {
+        // Two pieces sold to the customer; one scanned back.
+        wholesale::InvoiceLine two = onePiece();
+        two.orderQuantity = two.invoiceQuantity = 2;
+        test::wholesale::sell(kCustomer, {two}, kDay);
+        core::openScreen(QStringLiteral("frmCustomer_Return"));
+        frmCustomer_Return *w = ui::openedOne<frmCustomer_Return>();
+        w->customerPicked({kCustomer, QStringLiteral("Rahim Traders"), QString(),
+                           QStringLiteral("M1"), QStringLiteral("Lake Area")});
+        w->txtbarcode->setText(kStyle);
+        w->Command1_Click();
+        return WindowRoad {w, w->btncrcancel,
+                           [w] { typeInto(w->txtbarcode, kStyle); },
+                           [w] { return w->lblquantity->text(); }};
+    };
+    r["Baranch Change"] = [] {
+        gShopConnection.exec(QStringLiteral("INSERT INTO Shop (Slicensesno, Sname, Saddress, "
+                                            "Status) VALUES ('S011', 'North', '1 Road', '1')"));
+        frmbranch_change *w = frmbranch_change::openModal();
+        w->cmb_shop_name->setCurrentText(QStringLiteral("North"));
+        w->cmb_shop_name_Click();
+        w->txtbarcode->setText(kStyle);
+        w->Command1_Click();
+        return WindowRoad {w, w->Command2,
+                           [w] {
+                               typeInto(w->txtbarcode, kStyle);
+                               QTest::mouseClick(w->Command3, Qt::LeftButton); // Reset
+                           },
+                           [w] { return w->lblquantity->text(); }};
+    };
+    r["Whole Sale"] = [] {
+        core::openScreen(QStringLiteral("frmproduct_sales"));
+        frmproduct_sales *w = ui::openedOne<frmproduct_sales>();
+        QTest::keyClick(w->txtcus_code, Qt::Key_Return);
+        if (auto *list = ui::openedOne<frmcus_sales>())
+            QTest::keyClick(list->fgd_list, Qt::Key_Return);
+        gSelectedStyleNo = kStyle;
+        w->goodsPicked({QStringLiteral("P01"), QString(), QStringLiteral("4"), kStyle,
+                        Money::whole(1000)});
+        w->txtorder_qnty->setText(QStringLiteral("1"));
+        w->txtinvoice_qnty->setText(QStringLiteral("1"));
+        w->cmdadd_pro->click();
+        w->pamenttype->setCurrentText(QStringLiteral("Cash"));
+        w->pamenttype_Click();
+        return WindowRoad {w, w->cmdsave_next_cus,
+                           [w] {
+                               typeInto(w->txtpaidamount, QStringLiteral("7"));
+                               QTest::mouseClick(w->cmdadd_pro, Qt::LeftButton);
+                           },
+                           [w] {
+                               return QString::number(w->frggrd->rowCount()) + QLatin1Char('|')
+                                   + w->txtpaidamount->text();
+                           }};
+    };
+    return r;
+}
+
 // The session's shop connection through a relay in front of the shop's server.
 struct ThroughRelay
 {
@@ -285,6 +415,14 @@ private slots:
         QCOMPARE(count(w.stored), 0);
 
         kv::db::StoreOnce once;
+        // While the program asks the server what became of the COMMIT, the window is told it
+        // waits for that (and for how long at most), as it is for a held row.
+        int lookupsTold = 0;
+        const auto before = kv::db::setBusyWaitObserver([&](const kv::db::BusyWait &wait) {
+            if (wait.lookup && !wait.over && wait.limitMs > 0)
+                ++lookupsTold;
+        });
+        const auto restore = qScopeGuard([&] { kv::db::setBusyWaitObserver(before); });
         through.relay.cutNextCommit(PgRelay::Cut::AfterCommit, serverAway);
         QString told;
         try {
@@ -298,6 +436,7 @@ private slots:
             QFAIL(qPrintable(QStringLiteral("told as a failure: ") + kv::ui::plainReason(e)));
         }
         QCOMPARE(through.relay.commitsCut(), 1);
+        QVERIFY(lookupsTold >= 1);
         QVERIFY2(!told.isEmpty(), "stored nothing it could tell");
         QCOMPARE(count(w.stored), 1);
     }
@@ -355,6 +494,7 @@ private slots:
         QCOMPARE(s->sbuttonfinish->text(), QStringLiteral("Fi&nish"));
         answers.clear();
 
+        QString shownNumber; // while it was not known
         through.relay.cutNextCommit(cut, serverAway);
         QTest::mouseClick(s->sbuttonfinish, Qt::LeftButton);
         const QString said = answers.messages.empty() ? QString() : answers.lastText();
@@ -373,12 +513,28 @@ private slots:
                 }
             };
             if (serverAway) {
+                // While it is not known, the bill's number is shown and a line says why the
+                // screen takes no edit.
+                QVERIFY2(kv::ui::heldLine(s).contains(QLatin1String("this bill was stored")),
+                         qPrintable(kv::ui::heldLine(s)));
+                shownNumber = s->salebillno->text();
+                QVERIFY2(shownNumber != QLatin1String("TBA") && !shownNumber.isEmpty(),
+                         qPrintable(shownNumber));
                 // Still away: looked at first, not known yet, nothing stored again.
                 answers.clear();
                 press();
                 QVERIFY2(answers.lastText().contains(told), qPrintable(answers.lastText()));
                 QVERIFY(s->isVisible()); // the screen stays
                 through.relay.setRefusing(false);
+                // The server back, the clerk scans another piece and types another amount
+                // before Finish: the bill on the screen is what may have been stored, and
+                // takes neither.
+                const QString gross = s->lblgrossamount->text();
+                typeInto(s->txtbarcode, kStyle);
+                typeInto(s->txtgsreceiveamount, QStringLiteral("4000"));
+                QCOMPARE(s->lblgrossamount->text(), gross);
+                QCOMPARE(s->txtgsreceiveamount->text(), QStringLiteral("2000"));
+                QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM GoodsScan")), 1);
             }
             press();
         }
@@ -388,8 +544,94 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SaleDetail")), 1);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Barcode WHERE Status = '0'")), 1);
         QCOMPARE(prints.jobs.size(), size_t(1)); // the memo
+        if (!shownNumber.isEmpty() && cut == PgRelay::Cut::AfterCommit)
+            QCOMPARE(shownNumber.right(7).toLongLong(),
+                     gShopConnection.scalar(QStringLiteral("SELECT SBillNo FROM SaleAccount"))
+                         .toLongLong());
 
         s->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void eachWindowWhileOpen_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("byClosing"); // the clerk closes the window, not presses again
+        for (const auto &[name, road] : windowRoads()) {
+            QTest::newRow(qPrintable(name)) << name << false;
+            QTest::newRow(qPrintable(name + QStringLiteral(", closed"))) << name << true;
+        }
+    }
+    // A writer's window whose action met a lost answer while the server cannot be asked: the
+    // work on the screen takes no edit (keys and clicks change nothing, a line says why); the
+    // window closed meanwhile looks first and stays while it is not known; the server back,
+    // the press (or the close) finds the work stored and goes on with it. One work stored, and
+    // that the one the screen showed.
+    void eachWindowWhileOpen()
+    {
+        QFETCH(QString, window);
+        QFETCH(bool, byClosing);
+        KV_REQUIRE_PG();
+        ShopSession shop(kv::test::EngineUnderTest::Postgres);
+        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        seed(shop);
+        kv::core::clearScreenRegistry();
+        kv::customers::registerScreens();
+        kv::wholesale::registerScreens();
+        kv::returns::registerScreens();
+        ThroughRelay through(shop);
+        QVERIFY(through.ok());
+        const std::map<QString, QString> stored {
+            {QStringLiteral("Money Receive"), QStringLiteral("SELECT COUNT(*) FROM money_received")},
+            {QStringLiteral("Customer Return"), QStringLiteral("SELECT COUNT(*) FROM CustomerReturn")},
+            {QStringLiteral("Baranch Change"), QStringLiteral("SELECT COUNT(*) FROM BranchChange")},
+            {QStringLiteral("Whole Sale"), QStringLiteral("SELECT COUNT(*) FROM CustomerAccount")}};
+
+        kv::ui::ScriptedAnswerer answers;
+        const WindowRoad road = windowRoads().at(window)();
+        QVERIFY(road.window && road.action);
+        const int before = count(stored.at(window));
+        answers.clear();
+
+        through.relay.cutNextCommit(PgRelay::Cut::AfterCommit, true);
+        road.action->click();
+        QVERIFY2(answers.lastText().contains(QLatin1String("It is not known whether this")),
+                 qPrintable(answers.lastText()));
+        const QString shown = road.shown();
+
+        QVERIFY2(kv::ui::heldLine(road.window).contains(QLatin1String("It is not known")),
+                 qPrintable(kv::ui::heldLine(road.window)));
+
+        // Closed while it is still not known: looked at first, told, the window stays.
+        answers.clear();
+        road.window->close();
+        QVERIFY(road.window && road.window->isVisible());
+        QVERIFY2(answers.lastText().contains(QLatin1String("It is not known whether this")),
+                 qPrintable(answers.lastText()));
+
+        // The server back, the clerk changes the work before pressing again: not taken.
+        through.relay.setRefusing(false);
+        const int pending = count(QStringLiteral("SELECT COUNT(*) FROM CusReturnScan"))
+            + count(QStringLiteral("SELECT COUNT(*) FROM BranchScanData"));
+        road.edit();
+        QCOMPARE(road.shown(), shown);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM CusReturnScan"))
+                     + count(QStringLiteral("SELECT COUNT(*) FROM BranchScanData")),
+                 pending);
+        answers.clear();
+        if (byClosing)
+            road.window->close();
+        else
+            road.action->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(through.relay.commitsCut(), 1);
+        QCOMPARE(count(stored.at(window)) - before, 1);
+        if (byClosing)
+            QVERIFY(!road.window || !road.window->isVisible());
+        else if (road.window)
+            QVERIFY(kv::ui::heldLine(road.window).isEmpty());
+        if (road.window)
+            road.window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };

@@ -327,8 +327,22 @@ void Road::reachServerAt(int port) const
         qFatal("reachServerAt: the settings could not be written");
 }
 
+std::unique_ptr<kv::test::PgRelay> Road::relayToServer()
+{
+    auto relay = std::make_unique<kv::test::PgRelay>(QStringLiteral("127.0.0.1"),
+                                                     server().spec(QStringLiteral("Kelvora")).port);
+    if (!relay->ok()) {
+        m_relayError = relay->error();
+        return nullptr;
+    }
+    reachServerAt(relay->port());
+    return relay;
+}
+
 QString Road::serverError() const
 {
+    if (!m_relayError.isEmpty())
+        return m_relayError;
     return m_server ? m_server->error() : QString();
 }
 

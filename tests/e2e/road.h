@@ -10,6 +10,7 @@
 //           const WindowId main = road.logInToMainWindow();  road.clickIn(..);
 //           road.exitFromMainWindow(main);  road.waitExit() == 0;  road.rows(..) ...
 
+#include "support/databases/pgrelay.h"
 #include "support/databases/privatepg.h"
 #include "support/screens/signbound.h"
 
@@ -101,6 +102,9 @@ public:
     // The program reaches the road's server at another port of 127.0.0.1 (a relay in front
     // of it, kv::test::PgRelay); the road's own looks at the rows go straight to the server.
     void reachServerAt(int port) const;
+    // A relay in front of the road's server that the program reaches it through (after
+    // useServer); nullptr, with the reason in serverError(), when it could not be set up.
+    std::unique_ptr<kv::test::PgRelay> relayToServer();
     // The ordinary user most roads log in as.
     static inline const User kClerk{QStringLiteral("CLERK"), QStringLiteral("secret1"), 0};
     // Goods on sale: one product ("P01", "Shirt"), each style with its pieces (barcode numbers)
@@ -287,6 +291,7 @@ private:
     std::vector<std::pair<QString, QString>> m_environment;
     std::unique_ptr<kv::test::PrivatePgServer> m_server;
     kv::db::ConnectionSpec m_serverSpec;
+    QString m_relayError;
 };
 
 // Polls `done` every 25 ms until it holds or the time is up; true when it held.

@@ -101,6 +101,50 @@ private slots:
         QVERIFY(road.exitFromMainWindow(main));
     }
 
+    // Money Receive on a server shop whose Save loses the answer to its COMMIT, the server out
+    // of reach: told that it is not known whether the receipt was stored. Cancel then looks
+    // first, tells the same and keeps the window; the server back, Cancel finds the receipt
+    // stored and closes the window. One receipt, the invoice paid once.
+    void receiptClosedWhileNotKnown()
+    {
+        Road road(display());
+        if (!road.useServer())
+            QSKIP(qPrintable(road.serverError()));
+        const auto relay = road.relayToServer();
+        QVERIFY2(relay, qPrintable(road.serverError()));
+        road.seedShop({Road::kClerk});
+        seedInvoice(road, QDate::currentDate(), 5, 0, 5000);
+        road.start();
+        const auto main = road.logInToMainWindow();
+        QVERIFY(!main.isEmpty());
+        QVERIFY(road.enterCashReceipt(main, QStringLiteral("26120001"), QStringLiteral("1000")));
+
+        relay->cutNextCommit(kv::test::PgRelay::Cut::AfterCommit, true);
+        road.key(QStringLiteral("space")); // Save
+        QVERIFY2(road.answer(QStringLiteral("^Kelvora$")), "Save told nothing");
+        QCOMPARE(relay->commitsCut(), 1);
+        QCOMPARE(road.rows(QStringLiteral("money_received")), 1);
+
+        // Cancel while it is not known: told again, and the window stays (its Cancel is there
+        // to be pressed again).
+        road.key(QStringLiteral("alt+c"));
+        QVERIFY2(road.answer(QStringLiteral("^Kelvora$")), "closing told nothing");
+        relay->setRefusing(false);
+        road.key(QStringLiteral("alt+c"));
+        // The receipt found stored: the window closes; the same Cancel pressed once more has
+        // nothing left to close, and the frame's Exit asks as always.
+        QVERIFY(road.exitFromMainWindow(main));
+        QCOMPARE(road.waitExit(), 0);
+        QCOMPARE(road.rows(QStringLiteral("money_received"),
+                           QStringLiteral("cus_code = '1712345678' AND amount = 1000 AND "
+                                          "Reference = '26120001'")),
+                 1);
+        QCOMPARE(road.rows(QStringLiteral("CustomerAccount"),
+                           QStringLiteral("SBillno = '26120001' AND PaidAmount = 1000 AND "
+                                          "DueAmount = 4000")),
+                 1);
+    }
+
     // At 15 % VAT, with the program's clock at 14:00: an invoice of two days ago on credit
     // (1 x 1000, charging 1150), the day book open on both days since (no VAT yet). Money
     // Receive: the customer, Cash, the invoice's number and 1150, Save: the receipt is dated

@@ -33,10 +33,10 @@ struct CashBill
     QPoint screen;
 };
 
-CashBill cashBillOnTheTill(Road &road)
+CashBill cashBillOnTheTill(Road &road, const QStringList &pieces = {QStringLiteral("A1")})
 {
     road.seedShop({Road::kClerk});
-    road.seedGoods({{kStyle, QStringLiteral("1000"), {QStringLiteral("A1")}}});
+    road.seedGoods({{kStyle, QStringLiteral("1000"), pieces}});
     road.start();
     CashBill bill {road.logInToMainWindow(), {}};
     if (bill.main.isEmpty())
@@ -115,6 +115,11 @@ private slots:
                                           "ChangeAmount = 1000")),
                  1);
         QCOMPARE(road.rows(QStringLiteral("GoodsScan"), QStringLiteral("Status = 'SOLD'")), 1);
+        // The keys typed while it was not known, taken before this Finish, logged nothing.
+        QCOMPARE(road.rows(QStringLiteral("GoodsScan")), 1);
+        QCOMPARE(road.rows(QStringLiteral("Barcode"),
+                           QStringLiteral("Barcodenum = 'A2' AND Status = '0'")),
+                 0);
 
         QVERIFY(road.running());
         QVERIFY(road.exitFromMainWindow(main));
@@ -192,25 +197,30 @@ private slots:
         if (!road.useServer())
             QSKIP(qPrintable(road.serverError()));
         // The program reaches its server through a relay that can cut its connection.
-        kv::test::PgRelay relay(QStringLiteral("127.0.0.1"),
-                                road.server().spec(QStringLiteral("Kelvora")).port);
-        QVERIFY2(relay.ok(), qPrintable(relay.error()));
-        road.reachServerAt(relay.port());
-        const CashBill bill = cashBillOnTheTill(road);
+        const auto relay = road.relayToServer();
+        QVERIFY2(relay, qPrintable(road.serverError()));
+        const CashBill bill
+            = cashBillOnTheTill(road, {QStringLiteral("A1"), QStringLiteral("A2")});
         QVERIFY(!bill.main.isEmpty());
 
         // Finish: its COMMIT reaches the server, the answer is lost, and the server cannot be
         // reached to ask. Told under the Finish's title; the bill is stored, once.
-        relay.cutNextCommit(kv::test::PgRelay::Cut::AfterCommit, true);
+        relay->cutNextCommit(kv::test::PgRelay::Cut::AfterCommit, true);
         road.key(QStringLiteral("Return"));
         QVERIFY2(road.answer(QStringLiteral("^Process Error$")), "Finish told nothing");
-        QCOMPARE(relay.commitsCut(), 1);
+        QCOMPARE(relay->commitsCut(), 1);
         QVERIFY(road.running());
         QCOMPARE(road.rows(QStringLiteral("SaleAccount")), 1);
 
+        // While it is not known, the clerk scans the style's second piece into the barcode
+        // box: the bill on the screen takes nothing more, so nothing of it is logged.
+        road.clickIn(bill.main, bill.screen + twips(2440, 1290));
+        road.type(kStyle);
+        road.key(QStringLiteral("Return Return"));
+
         // The server within reach again: the same Finish finds the bill stored and goes on
         // with it (its memo: the missing printer's message), storing nothing again.
-        relay.setRefusing(false);
+        relay->setRefusing(false);
         const QString stored = finishStoresTheBill(road, bill);
         QVERIFY2(stored.isEmpty(), qPrintable(stored));
         QCOMPARE(road.rows(QStringLiteral("SaleAccount"),

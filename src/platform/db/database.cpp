@@ -770,6 +770,22 @@ bool Database::storedAfterAll(const SentCommit &sent)
     if (engine() != Engine::Postgres || sent.transaction.isEmpty() || workOpen())
         throw OutcomeUnknown(sent, engine(), place());
     const QString statusSql = QStringLiteral("SELECT pg_xact_status(CAST(? AS xid8))");
+    // The look takes a new connection and may wait for the old session to end: the window says
+    // what it waits for, as for a held row, and for how long at most.
+    const int connectMs = (m_spec.connectTimeoutSeconds > 0 ? m_spec.connectTimeoutSeconds : 15)
+        * 1000;
+    struct Told
+    {
+        Told(const QString &place, int limitMs)
+            : place(place)
+            , limitMs(limitMs)
+        {
+            tellWait({place, 0, limitMs, false, false, true});
+        }
+        ~Told() { tellWait({place, 0, limitMs, true, false, true}); }
+        QString place;
+        int limitMs;
+    } told(place(), connectMs + kSessionEndMs);
     try {
         QString status = scalar(statusSql, {sent.transaction}).toString();
         // A COMMIT that reached the server is through in a moment.

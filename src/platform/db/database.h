@@ -171,6 +171,10 @@ struct BusyWait
     int limitMs = 0; // how long it waits at most
     bool over = false;
     bool rows = false; // rows (or a named lock) on the database server, not a file
+    // Not a held file or row: the connection went as a COMMIT was on its way, and the program
+    // asks the server (on a new connection, after the old session has ended) whether the work
+    // was stored.
+    bool lookup = false;
 };
 inline constexpr int kBusyNoticeAfterMs = 500;
 inline constexpr int kBusyWaitLimitMs = 15000;

@@ -23,6 +23,7 @@
 #include "database.h"
 
 #include <any>
+#include <functional>
 #include <type_traits>
 #include <optional>
 #include <utility>
@@ -60,16 +61,19 @@ public:
                 // What was kept read before the outcome is let go: were it of another type,
                 // the outcome stays open rather than the work being stored twice.
                 Result kept = std::any_cast<Result>(m_open->kept);
-                m_open.reset();
+                close();
                 return kept;
             }
-            m_open.reset();
+            close();
         }
         try {
             return store();
         } catch (const OutcomeUnknown &e) {
-            if (e.kept())
+            if (e.kept()) {
                 m_open = Open {e.sent(), *e.kept()};
+                if (m_told)
+                    m_told(true);
+            }
             throw;
         }
     }
@@ -78,15 +82,37 @@ public:
     bool open() const { return m_open.has_value(); }
     // The work whose outcome was open left the screen (the clerk cleared it): the next press
     // stores what stands there then.
-    void forget() { m_open.reset(); }
+    void forget() { close(); }
+
+    // What the press whose outcome is open would have stored (the bill's number, say), or
+    // nullptr when no outcome is open or it kept another type.
+    template<class Result>
+    const Result *kept() const
+    {
+        return m_open ? std::any_cast<Result>(&m_open->kept) : nullptr;
+    }
+
+    // `told` hears each time the outcome opens (true) and is no longer open (false), before
+    // the press goes on: the window holds its edits while it is open.
+    void whenOpenChanges(std::function<void(bool open)> told) { m_told = std::move(told); }
 
 private:
+    void close()
+    {
+        if (!m_open)
+            return;
+        m_open.reset();
+        if (m_told)
+            m_told(false);
+    }
+
     struct Open
     {
         SentCommit sent;
         std::any kept;
     };
     std::optional<Open> m_open;
+    std::function<void(bool)> m_told;
 };
 
 } // namespace kv::db

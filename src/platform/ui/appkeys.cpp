@@ -2,6 +2,7 @@
 
 #include "adapters.h"
 #include "mdichild.h"
+#include "openoutcome.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -66,7 +67,7 @@ void pressNow(QAbstractButton *button)
 
 bool pressable(const QAbstractButton *button)
 {
-    if (!button || !button->isEnabled())
+    if (!button || !button->isEnabled() || heldControl(button))
         return false;
     auto *push = qobject_cast<const QPushButton *>(button);
     return !push || !push->menu();
@@ -190,7 +191,7 @@ const QWidget *windowOf(const QWidget *control)
 // Shown in its window (not on a hidden tab or panel), enabled, and not a menu button.
 bool pressable(const QPushButton *b, const QWidget *window)
 {
-    return b && b->isEnabled() && b->isVisibleTo(window) && !b->menu();
+    return b && b->isEnabled() && !heldControl(b) && b->isVisibleTo(window) && !b->menu();
 }
 
 QPushButton *defaultButtonOf(QWidget *window)

@@ -36,6 +36,11 @@ QWidget *windowWorkedIn()
 
 QString lineFor(const kv::db::BusyWait &wait)
 {
+    if (wait.lookup)
+        return QStringLiteral("Please wait: the connection to the database server was lost as "
+                              "the work was being stored. The program asks the server whether "
+                              "it was stored, up to %1 seconds.")
+            .arg((wait.limitMs + 500) / 1000);
     if (wait.rows)
         return QStringLiteral("Please wait: records this work needs are in use by another till "
                               "on %1. The program waits for them up to %2 seconds (%3 so far).")
@@ -80,23 +85,15 @@ void showNotice(const kv::db::BusyWait &wait)
         delete g_line.data();
         g_line = nullptr;
     }
-    if (!g_line) {
-        g_line = new QLabel(window);
-        g_line->setObjectName(QStringLiteral("kvWaitNotice"));
-        g_line->setWordWrap(true);
-        g_line->setMargin(6);
-        g_line->setAutoFillBackground(true);
-        g_line->setStyleSheet(QStringLiteral(
-            "QLabel { background: #FFF4A8; color: black; border: 1px solid #8A7A00; }"));
-    }
+    if (!g_line)
+        g_line = footLine(window, QStringLiteral("kvWaitNotice"),
+                          QStringLiteral("background: #FFF4A8; border: 1px solid #8A7A00;"));
     const QString text = lineFor(wait);
     const bool shownAlready = g_line->isVisible() && g_line->text() == text;
     if (shownAlready)
         return;
     g_line->setText(text);
-    const int width = std::max(120, window->width() - 16);
-    const int height = g_line->heightForWidth(width);
-    g_line->setGeometry(8, std::max(0, window->height() - height - 8), width, height);
+    placeAtFoot(g_line, window);
     g_line->raise();
     g_line->show();
     // The thread is held by the wait: painted now, not at the next turn of the event loop.
@@ -114,6 +111,24 @@ void onWait(const kv::db::BusyWait &wait)
 }
 
 } // namespace
+
+QLabel *footLine(QWidget *window, const QString &name, const QString &colours)
+{
+    auto *line = new QLabel(window);
+    line->setObjectName(name);
+    line->setWordWrap(true);
+    line->setMargin(6);
+    line->setAutoFillBackground(true);
+    line->setStyleSheet(QStringLiteral("QLabel { color: black; %1 }").arg(colours));
+    return line;
+}
+
+void placeAtFoot(QLabel *line, QWidget *window)
+{
+    const int width = std::max(120, window->width() - 16);
+    const int height = line->heightForWidth(width);
+    line->setGeometry(8, std::max(0, window->height() - height - 8), width, height);
+}
 
 void installWaitNotice()
 {

@@ -9,6 +9,9 @@
 
 #include <QString>
 
+class QLabel;
+class QWidget;
+
 namespace kv::ui {
 
 // Installed by installScreenKit().
@@ -16,5 +19,11 @@ void installWaitNotice();
 
 // The line the notice shows now, or empty when none is shown (tests).
 QString waitNoticeShown();
+
+// A line of text across the foot of `window` (the wait notice's, the open outcome's), in its
+// colours (a style sheet's background and border); placeAtFoot lays it out again at the
+// window's present size.
+QLabel *footLine(QWidget *window, const QString &name, const QString &colours);
+void placeAtFoot(QLabel *line, QWidget *window);
 
 } // namespace kv::ui

@@ -30,6 +30,19 @@ class TestPayrollRoads : public kv::e2e::RoadTest
         road.key(QStringLiteral("Return"));
     }
 
+    // Payroll, Employee Attendance, Employee Arrival; the card scanned: true once the
+    // arrival is stored.
+    static bool arriveByCard(Road &road, const kv::e2e::WindowId &main, const QString &code)
+    {
+        road.clickFrame(main);
+        road.key(QStringLiteral("alt+v Right Down Right Return"));
+        // The screen has the keys once Enter in its empty code box asks for a code.
+        if (!road.pressUntilAnswered(QStringLiteral("Return"), QStringLiteral("^Employee ID$")))
+            return false;
+        scan(road, code);
+        return road.answer(QStringLiteral("^Kelvora$"));
+    }
+
     static void employee(Road &road, const QString &code, const QString &name, const QString &shop)
     {
         const auto db = road.database();
@@ -52,12 +65,7 @@ private slots:
         road.start();
         const auto main = road.logInToMainWindow();
         QVERIFY(!main.isEmpty());
-        road.clickFrame(main);
-        road.key(QStringLiteral("alt+v Right Down Right Return"));
-        // The screen has the keys once Enter in its empty code box asks for a code.
-        QVERIFY(road.pressUntilAnswered(QStringLiteral("Return"), QStringLiteral("^Employee ID$")));
-        scan(road, QStringLiteral("AB0001"));
-        QVERIFY(road.answer(QStringLiteral("^Kelvora$")));
+        QVERIFY(arriveByCard(road, main, QStringLiteral("AB0001")));
         QCOMPARE(road.rows(QStringLiteral("EmployeeAttendance")), 1);
 
         // Until 09:00 the departure works on the day before: the arrival is moved there.
@@ -103,11 +111,7 @@ private slots:
                  QStringLiteral("QZ"));
         const auto main = road.logInToMainWindow();
         QVERIFY(!main.isEmpty());
-        road.clickFrame(main);
-        road.key(QStringLiteral("alt+v Right Down Right Return"));
-        QVERIFY(road.pressUntilAnswered(QStringLiteral("Return"), QStringLiteral("^Employee ID$")));
-        scan(road, QStringLiteral("QZ0001"));
-        QVERIFY(road.answer(QStringLiteral("^Kelvora$")));
+        QVERIFY(arriveByCard(road, main, QStringLiteral("QZ0001")));
         QCOMPARE(road.rows(QStringLiteral("EmployeeAttendance"), QStringLiteral("emp_code = 'QZ0001'")),
                  1);
         QVERIFY(road.exitFromMainWindow(main));

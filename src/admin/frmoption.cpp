@@ -20,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -254,7 +255,15 @@ void frmoption::Form_Load()
     const QString hoName
         = gShopConnection.scalar(QStringLiteral("SELECT hoName FROM sysinfo")).toString();
     showDisplayMessage();
-    lblhead_office->setText(hoName + QStringLiteral(" Bangladesh"));
+    // The name as outside words, cut further where its line would leave the label's box: the
+    // country stays whole after it.
+    const QString country = QStringLiteral(" Bangladesh");
+    const QFontMetrics metrics = lblhead_office->fontMetrics();
+    lblhead_office->setText(metrics.elidedText(kv::core::shownHeadOfficeName(hoName),
+                                               Qt::ElideRight,
+                                               lblhead_office->contentsRect().width()
+                                                   - metrics.horizontalAdvance(country) - 1)
+                            + country);
     lbluserlog->setVisible(mayViewScanLog(gUserStatus));
     if (mayViewScanLog(gUserStatus)) {
         const QString kept = headOfficeKeptLink(kv::core::keptHeadOfficeCalls(gShopConnection, 0));

@@ -34,6 +34,22 @@ const QString kHeadOffice = QStringLiteral("sysinfo");
 const QString kHeadOfficeName = QStringLiteral("hoName");
 const QString kChainCode = QStringLiteral("hoInitial");
 
+// An employee's code has six characters: the prefix of the chain and its shop, which
+// zunik_ExpandEmployeeCode completes with zeros and the first-run set-up takes in at most three
+// characters, then the employee's number in digits. Card attendance takes a card whose code
+// begins with the chain code, so the chain code is no longer than that prefix.
+constexpr int kLongestChainCode = 3;
+// The head office's name stands on one line (Options, the exchange with the head office): no
+// longer than a text column holds where the engine gives it a width (NVARCHAR(255)).
+constexpr int kLongestHeadOfficeName = 255;
+
+// The head office's name and chain code, as a file or the settings row holds them.
+struct HeadOffice
+{
+    QString name;
+    QString code;
+};
+
 // The file of a list in the folder, whatever the case of its name on disk; empty when none.
 QString fileOf(const QDir &folder, const QString &table)
 {
@@ -42,18 +58,6 @@ QString fileOf(const QDir &folder, const QString &table)
         if (name.compare(wanted, Qt::CaseInsensitive) == 0)
             return folder.filePath(name);
     return {};
-}
-
-// Whether the list of `table` waits for its file: its table holds no rows, or (the settings
-// row) still the head office's name and chain code a new shop database is made with.
-bool waitsForItsFile(Database &db, const QString &table)
-{
-    if (table == kHeadOffice)
-        return !db.query(db.dialect().selectFirst(
-                             1, QStringLiteral("1 FROM sysinfo WHERE hoName = ? AND hoInitial = ?")),
-                         {undeliveredHeadOfficeName(), undeliveredChainCode()})
-                    .eof();
-    return db.query(db.dialect().selectFirst(1, QStringLiteral("1 FROM %1").arg(table))).eof();
 }
 
 // The first line: the table's own names of the columns the file names, in its order, each
@@ -323,13 +327,14 @@ Streamed streamList(Database &db, const HeadOfficeList &list, const TableDef &ta
 
 // The head office's name and the chain code: one row under the first line, both columns
 // named, the chain code letters and digits (it names the head office's folder on the exchange
-// web server and begins every identity card's code). Loaded into the shop's settings row while
-// it holds what a new shop database is made with. `changed`: the row now holds other values.
-std::optional<Refused> loadHeadOffice(Database &db, QFile &file, bool &changed)
+// web server and begins every identity card's code) and no longer than the prefix of an
+// employee's code, the name not empty and no longer than a text column holds. The name is
+// kept as the head office wrote it (blanks around it aside) and shown as words from outside.
+std::variant<HeadOffice, Refused> readHeadOffice(QFile &file)
 {
     CsvRecords records(file);
     if (auto refused = firstLine(records))
-        return refused;
+        return *refused;
     const QStringList named {kHeadOfficeName, kChainCode};
     const auto read = readHeader(records, *findTable(kHeadOffice), named);
     if (const Refused *r = std::get_if<Refused>(&read))
@@ -343,14 +348,14 @@ std::optional<Refused> loadHeadOffice(Database &db, QFile &file, bool &changed)
                                 .arg(column)};
     if (!records.next()) {
         if (records.refusal())
-            return records.refusal();
+            return *records.refusal();
         return Refused {1, 0,
                         QStringLiteral("no row follows the first line: the head office's name "
                                        "and the chain code are one row under it")};
     }
     if (auto refused = widthRefusal(records, header))
-        return refused;
-    QString values[2];
+        return *refused;
+    HeadOffice values;
     for (int k = 0; k < 2; ++k) {
         const auto text = utf8Text(records.field(size_t(k)));
         if (!text)
@@ -360,10 +365,14 @@ std::optional<Refused> loadHeadOffice(Database &db, QFile &file, bool &changed)
             return Refused {records.line(), k + 1,
                             QStringLiteral("the value holds a NUL character"),
                             header.columns.at(k)};
-        values[header.columns.at(k) == kChainCode ? 1 : 0] = text->trimmed();
+        (header.columns.at(k) == kChainCode ? values.code : values.name) = text->trimmed();
     }
     const int codeAt = int(header.columns.indexOf(kChainCode)) + 1;
-    const QString &code = values[1];
+    const QString &code = values.code;
+    const auto quoted = [](const QString &value) {
+        return QLatin1Char('"') + kv::outsideWords(value, kv::kOutsideValueShown)
+            + QLatin1Char('"');
+    };
     if (code.isEmpty())
         return Refused {records.line(), codeAt,
                         QStringLiteral("the value is empty: it is the chain code, which every "
@@ -376,21 +385,105 @@ std::optional<Refused> loadHeadOffice(Database &db, QFile &file, bool &changed)
                                            "digits only (it begins every identity card's code "
                                            "and names the head office's folder on the exchange "
                                            "web server)")
-                                .arg(QLatin1Char('"') + kv::outsideWords(code, kv::kOutsideValueShown)
-                                     + QLatin1Char('"')),
+                                .arg(quoted(code)),
                             kChainCode};
+    if (code.size() > kLongestChainCode)
+        return Refused {records.line(), codeAt,
+                        QStringLiteral("%1 is not a chain code: it has %2 characters, and the "
+                                       "six characters of an employee's code begin with at most "
+                                       "%3 of the chain's own before the employee's number")
+                            .arg(quoted(code))
+                            .arg(code.size())
+                            .arg(kLongestChainCode),
+                        kChainCode};
+    const int nameAt = int(header.columns.indexOf(kHeadOfficeName)) + 1;
+    if (values.name.isEmpty())
+        return Refused {records.line(), nameAt,
+                        QStringLiteral("the value is empty: it is the head office's name, shown "
+                                       "in Options and on the exchange with the head office"),
+                        kHeadOfficeName};
+    if (values.name.size() > kLongestHeadOfficeName)
+        return Refused {records.line(), nameAt,
+                        QStringLiteral("%1 has %2 characters: the head office's name has at most "
+                                       "%3")
+                            .arg(quoted(values.name))
+                            .arg(values.name.size())
+                            .arg(kLongestHeadOfficeName),
+                        kHeadOfficeName};
     if (records.next())
         return Refused {records.line(), 0,
                         QStringLiteral("a second row: the file holds the head office's one row")};
     if (records.refusal())
-        return records.refusal();
+        return *records.refusal();
+    return values;
+}
+
+// The settings rows' head office's names and chain codes (a missing value as an empty one).
+std::vector<HeadOffice> storedHeadOffice(Database &db)
+{
+    std::vector<HeadOffice> rows;
+    for (kv::db::RecordSet r = db.query(QStringLiteral("SELECT hoName, hoInitial FROM sysinfo"));
+         !r.eof();
+         r.moveNext())
+        rows.push_back({r.field(0).toString(), r.field(1).toString()});
+    return rows;
+}
+
+// The file's name and chain code, read, or why they cannot be taken.
+std::variant<HeadOffice, Refused> readHeadOffice(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return Refused {0, 0, QStringLiteral("cannot be read: ") + f.errorString()};
+    if (f.size() > kMaxFileBytes)
+        return Refused {0, 0, QStringLiteral("is larger than %1 MB").arg(kMaxFileBytes >> 20)};
+    return readHeadOffice(f);
+}
+
+// The head office's name and chain code of its file put into the one settings row, when they
+// differ from what it holds: the row changed only as it was read, inside the caller's
+// transaction. `change`: what it held and holds now.
+std::optional<Refused> takeHeadOffice(Database &db, const QString &path,
+                                      std::optional<HeadOfficeChange> &change)
+{
+    const auto read = readHeadOffice(path);
+    if (const Refused *r = std::get_if<Refused>(&read))
+        return *r;
+    const HeadOffice &wanted = std::get<HeadOffice>(read);
+    const std::vector<HeadOffice> stored = storedHeadOffice(db);
+    if (stored.size() != 1)
+        return Refused {0, 0,
+                        QStringLiteral("not taken: the shop database holds %1 settings rows "
+                                       "(sysinfo) where it holds one")
+                            .arg(stored.size())};
+    const HeadOffice &before = stored.front();
+    if (before.name == wanted.name && before.code == wanted.code)
+        return std::nullopt;
     const int rows = db.exec(QStringLiteral("UPDATE sysinfo SET hoName = ?, hoInitial = ? WHERE "
-                                            "hoName = ? AND hoInitial = ?"),
-                             {values[0], values[1], undeliveredHeadOfficeName(),
-                              undeliveredChainCode()});
-    changed = rows > 0
-        && (values[0] != undeliveredHeadOfficeName() || values[1] != undeliveredChainCode());
+                                            "COALESCE(hoName, '') = ? AND "
+                                            "COALESCE(hoInitial, '') = ?"),
+                             {wanted.name, wanted.code, before.name, before.code});
+    if (rows != 1)
+        return Refused {0, 0,
+                        QStringLiteral("not taken: the shop's settings row (sysinfo) changed "
+                                       "while it was read; start the program again")};
+    change = HeadOfficeChange {path, before.name, before.code, wanted.name, wanted.code};
     return std::nullopt;
+}
+
+// Whether the list of `table` waits for its file at `path`: its table holds no rows; the settings
+// row: it holds another head office's name or chain code than the file, or the file cannot be
+// taken (which the load tells).
+bool waitsForItsFile(Database &db, const QString &table, const QString &path)
+{
+    if (table == kHeadOffice) {
+        const auto read = readHeadOffice(path);
+        const HeadOffice *file = std::get_if<HeadOffice>(&read);
+        const std::vector<HeadOffice> stored = storedHeadOffice(db);
+        return !file || stored.size() != 1 || stored.front().name != file->name
+            || stored.front().code != file->code;
+    }
+    return db.query(db.dialect().selectFirst(1, QStringLiteral("1 FROM %1").arg(table))).eof();
 }
 
 // The tables of the delivered files, in the order they are filled: the head office's name and
@@ -435,6 +528,8 @@ void DeliveredLoad::add(const DeliveredLoad &other)
 {
     filled << other.filled;
     refused.insert(refused.end(), other.refused.begin(), other.refused.end());
+    if (other.headOffice)
+        headOffice = other.headOffice;
 }
 
 DeliveredLoad loadDeliveredLists(Database &db, const QString &folder,
@@ -446,28 +541,28 @@ DeliveredLoad loadDeliveredLists(Database &db, const QString &folder,
         return load;
     for (const QString &table : deliveredTables()) {
         const QString path = fileOf(dir, table);
-        if (path.isEmpty() || !waitsForItsFile(db, table))
+        if (path.isEmpty() || !waitsForItsFile(db, table, path))
             continue;
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-            load.refused.push_back({path, 0, 0, {}, QStringLiteral("cannot be read: ") + f.errorString()});
-            continue;
-        }
-        if (f.size() > kMaxFileBytes) {
-            load.refused.push_back({path, 0, 0, {},
-                                    QStringLiteral("is larger than %1 MB").arg(kMaxFileBytes >> 20)});
-            continue;
-        }
         // Written as it is read, and undone when a fault is met: a refused file leaves nothing.
         kv::db::Savepoint part(db);
         std::optional<Refused> refused;
         bool filled = false;
         if (table == kHeadOffice) {
-            refused = loadHeadOffice(db, f, filled);
+            refused = takeHeadOffice(db, path, load.headOffice);
+            filled = load.headOffice.has_value();
         } else {
-            const Streamed s = streamList(db, headOfficeList(table), *findTable(table), f, progress);
-            refused = s.refused;
-            filled = s.rows > 0;
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+                refused = Refused {0, 0, QStringLiteral("cannot be read: ") + f.errorString()};
+            else if (f.size() > kMaxFileBytes)
+                refused = Refused {0, 0, QStringLiteral("is larger than %1 MB")
+                                             .arg(kMaxFileBytes >> 20)};
+            else {
+                const Streamed s = streamList(db, headOfficeList(table), *findTable(table), f,
+                                              progress);
+                refused = s.refused;
+                filled = s.rows > 0;
+            }
         }
         if (refused) {
             part.undo();
@@ -496,7 +591,8 @@ bool deliveredListsWaiting(Database &db, const QString &folder)
     if (folder.isEmpty() || !dir.exists())
         return false;
     for (const QString &table : deliveredTables())
-        if (!fileOf(dir, table).isEmpty() && waitsForItsFile(db, table))
+        if (const QString path = fileOf(dir, table);
+            !path.isEmpty() && waitsForItsFile(db, table, path))
             return true;
     return false;
 }
@@ -558,21 +654,53 @@ QString chainCodeNotice(Database &db, const DeliveredLoad &load)
                                         "again."));
 }
 
+QString headOfficeChangeNotice(const DeliveredLoad &load)
+{
+    if (!load.headOffice)
+        return {};
+    const HeadOfficeChange &c = *load.headOffice;
+    if (c.nameBefore == undeliveredHeadOfficeName() && c.codeBefore == undeliveredChainCode())
+        return {};
+    const auto shown = [](const QString &before, const QString &after) {
+        const QString was = QLatin1Char('"') + kv::outsideWords(before, kv::kOutsideValueShown)
+            + QLatin1Char('"');
+        if (before == after)
+            return was + QStringLiteral(" (unchanged)");
+        return QStringLiteral("%1, now \"%2\"")
+            .arg(was, kv::outsideWords(after, kv::kOutsideValueShown));
+    };
+    return QStringLiteral("The head office's sysinfo.csv holds another chain code or head "
+                          "office's name than the shop had, and the shop now keeps the head "
+                          "office's:\n\nChain code: %1\nHead office's name: %2\n\nRead from "
+                          "%3.\n\nCard attendance, the member discount card and the exchange "
+                          "with the head office go by the chain code %4 from now on.")
+        .arg(shown(c.codeBefore, c.codeAfter), shown(c.nameBefore, c.nameAfter),
+             QDir::toNativeSeparators(c.file),
+             kv::outsideWords(c.codeAfter, kv::kOutsideValueShown));
+}
+
 QString deliveredRefusalNotice(const DeliveredLoad &load)
 {
     if (load.refused.empty())
         return {};
     QStringList lines;
-    for (const ListRefusal &r : load.refused)
+    bool headOffice = false;
+    for (const ListRefusal &r : load.refused) {
         lines << r.text();
+        headOffice = headOffice
+            || QFileInfo(r.file).completeBaseName().compare(kHeadOffice, Qt::CaseInsensitive) == 0;
+    }
     return QStringLiteral("%1 of the head office's lists could not be read, and nothing of %2 "
-                          "was loaded:\n\n%3\n\nThe program goes on without %2. Correct %4 "
+                          "was loaded:\n\n%3\n\nThe program goes on without %2%5. Correct %4 "
                           "(the README's \"First start\" says how the lists are written) and start "
                           "the program again: a list that is still empty is loaded then.")
         .arg(load.refused.size() == 1 ? QStringLiteral("One") : QString::number(load.refused.size()),
              load.refused.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"),
              lines.join(QStringLiteral("\n")),
-             load.refused.size() == 1 ? QStringLiteral("the file") : QStringLiteral("the files"));
+             load.refused.size() == 1 ? QStringLiteral("the file") : QStringLiteral("the files"),
+             headOffice ? QStringLiteral(" (the shop keeps the head office's name and chain code "
+                                         "it has)")
+                        : QString());
 }
 
 } // namespace kv::core

@@ -6,11 +6,12 @@
 // hoInitial). They come as files in Help/Delivered/ beside the program, one CSV file per list
 // named after its table ("Product.csv", "sysinfo.csv"): UTF-8, the first line the table's column
 // names, then one row a line; dates as yyyy-mm-dd, amounts and numbers with a point and no
-// grouping. A list is filled from its file when its table holds no rows (the settings row: while
-// it holds the name and chain code a new shop database is made with): when the shop database is
-// made, in the same transaction as its tables, and at a later start for a list still waiting
-// then. A file is read as a stream, each row written as it is read; a fault anywhere undoes
-// every row of its file.
+// grouping. A list is filled from its file when its table holds no rows: when the shop database
+// is made, in the same transaction as its tables, and at a later start for a list still waiting
+// then. The head office's name and chain code are its word: at every start, a sysinfo.csv that
+// holds another name or chain code than the settings row replaces them (a chain code the head
+// office corrected). A file is read as a stream, each row written as it is read; a fault
+// anywhere undoes every row of its file.
 
 #include "schema.h"
 
@@ -19,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace kv::core {
@@ -41,18 +43,30 @@ struct ListRefusal
     QString text() const;
 };
 
+// The head office's name and chain code as the settings row held them before the head office's
+// sysinfo.csv replaced them, and after.
+struct HeadOfficeChange
+{
+    QString file; // the file's path
+    QString nameBefore, codeBefore;
+    QString nameAfter, codeAfter;
+};
+
 struct DeliveredLoad
 {
-    QStringList filled; // the tables filled from their files
+    QStringList filled; // the tables filled from their files ("sysinfo": its row changed)
     std::vector<ListRefusal> refused;
+    std::optional<HeadOfficeChange> headOffice; // the settings row's name or chain code changed
     void add(const DeliveredLoad &other);
 };
 
-// Fills every delivered list that waits for its file in `folder`, when there is one, inside the
-// caller's transaction, telling `progress` which file it reads and how far (about every tenth
-// of a second). A file that cannot be read whole (a column the table does not have, a value not
-// of its column's kind, a key twice, a line with more or fewer values than the first line
-// names) is refused at its first fault, and nothing of it stays written. Throws
+// Fills every delivered list that waits for its file in `folder`, when there is one, and puts the
+// head office's name and chain code of its sysinfo.csv into the settings row when they differ from
+// it, inside the caller's transaction, telling `progress` which file it reads and how far (about
+// every tenth of a second). A file that cannot be read whole (a column the table does not have, a
+// value not of its column's kind, a key twice, a line with more or fewer values than the first line
+// names; an empty, too long or not letters-and-digits chain code, an empty or too long head
+// office's name) is refused at its first fault, and nothing of it stays written. Throws
 // kv::db::DbError when the database fails.
 DeliveredLoad loadDeliveredLists(kv::db::Database &db, const QString &folder,
                                  const SchemaProgressObserver &progress = {});
@@ -63,10 +77,13 @@ DeliveredLoad loadDeliveredLists(kv::db::Database &db, const QString &folder,
 DeliveredLoad createShopWithLists(kv::db::Database &db, const QString &folder,
                                   const SchemaProgressObserver &progress = {});
 
-// Whether a file in `folder` waits for its table (the table holds no rows). Only reads.
+// Whether a file in `folder` waits for its table (the table holds no rows; sysinfo.csv: it
+// holds another name or chain code than the settings row, or it cannot be taken, which the load
+// tells). Only reads.
 bool deliveredListsWaiting(kv::db::Database &db, const QString &folder);
 
-// A later start: the lists still empty whose file is there now are filled, in one transaction,
+// A later start: the lists still empty whose file is there now are filled (and the head office's
+// name and chain code taken when they differ), in one transaction,
 // one till at a time (the server's lock of the tables' set-up). Nothing is locked when no file
 // waits. Throws kv::db::DbError.
 DeliveredLoad fillWaitingDeliveredLists(kv::db::Database &db, const QString &folder,
@@ -76,6 +93,11 @@ DeliveredLoad fillWaitingDeliveredLists(kv::db::Database &db, const QString &fol
 // of the shop's employees do not begin with the chain code, which card attendance looks for at
 // the start of every identity card's code; empty otherwise.
 QString chainCodeNotice(kv::db::Database &db, const DeliveredLoad &load);
+
+// What the start tells when the head office's sysinfo.csv changed the name or chain code the
+// shop had from the head office before: both, before and after. Empty when nothing changed, and
+// when the row held the name and chain code a new shop database is made with (their delivery).
+QString headOfficeChangeNotice(const DeliveredLoad &load);
 
 // What the start tells of the refused files; empty when none was refused.
 QString deliveredRefusalNotice(const DeliveredLoad &load);

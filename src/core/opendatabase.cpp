@@ -540,6 +540,10 @@ void kv::core::openShopDatabase(bool checkPagesMeanwhile)
     if (const QString refused = deliveredRefusalNotice(delivered); !refused.isEmpty())
         kv::ui::msgBox(refused, kv::ui::Icon::Exclamation, kv::ui::Buttons::Ok,
                        QStringLiteral("Delivered Lists"));
+    // A chain code or head office's name the head office corrected is told with what it was.
+    if (const QString changed = headOfficeChangeNotice(delivered); !changed.isEmpty())
+        kv::ui::msgBox(changed, kv::ui::Icon::Information, kv::ui::Buttons::Ok,
+                       QStringLiteral("Delivered Lists"));
     if (!chainNotice.isEmpty())
         kv::ui::msgBox(chainNotice, kv::ui::Icon::Exclamation, kv::ui::Buttons::Ok,
                        QStringLiteral("Delivered Lists"));

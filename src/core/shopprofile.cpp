@@ -2,6 +2,8 @@
 
 #include "session.h"
 
+#include "platform/outsidewords.h"
+
 namespace kv::core {
 
 kv::db::RecordSet readShopProfile(kv::db::Database &db)
@@ -13,6 +15,11 @@ QString chainCode(kv::db::Database &db)
 {
     const kv::db::RecordSet r = db.query(QStringLiteral("SELECT hoInitial FROM sysinfo"));
     return r.eof() ? QString() : r.field(0).toString();
+}
+
+QString shownHeadOfficeName(const QString &stored)
+{
+    return kv::outsideWords(stored, kv::kOutsideValueShown);
 }
 
 QVariant shopProfile(const QString &column)

@@ -25,6 +25,11 @@ QString shopProfileText(const QString &column);
 // without a settings row or value.
 QString chainCode(kv::db::Database &db);
 
+// The head office's name (sysinfo's hoName) as captions and messages show it: words from
+// outside, on one line, cut with "…" at a quoted value's length, control characters shown as
+// "�", the marks that turn the text's direction dropped.
+QString shownHeadOfficeName(const QString &stored);
+
 // Splits the shop name at every "-" (element 0, trimmed, is the company part).
 QStringList splitShopName(const QString &shopName);
 

@@ -3,6 +3,7 @@
 #include "exchangefiles.h"
 
 #include "core/session.h"
+#include "core/shopprofile.h"
 #include "core/shell/havrel.h"
 
 #include "platform/programfolder.h"
@@ -82,7 +83,8 @@ void frmreciveproduct::setRoute(const QString &shopName)
         // Kept: the route is shown without the head office's name; the receiving that follows
         // tells any failure of the shop's database in its own words.
     }
-    lblcopyfile->setText(QStringLiteral("From '") + hoName + QLatin1Char(' ') + kCountry
+    lblcopyfile->setText(QStringLiteral("From '") + kv::core::shownHeadOfficeName(hoName)
+                         + QLatin1Char(' ') + kCountry
                          + QStringLiteral("' To '") + shopName + QLatin1Char('\''));
 }
 

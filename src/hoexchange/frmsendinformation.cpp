@@ -9,6 +9,7 @@
 
 #include "core/hoaddress.h"
 #include "core/session.h"
+#include "core/shopprofile.h"
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -85,7 +86,8 @@ bool frmsendinformation::Form_Load(const SendJob &job)
         // Kept: the route is shown without the head office's name; gathering the records
         // tells any failure of the shop's database in its own words.
     }
-    lblcopyfile->setText(QStringLiteral("From '") + job.shopName + QStringLiteral("' To '") + hoName
+    lblcopyfile->setText(QStringLiteral("From '") + job.shopName + QStringLiteral("' To '")
+                         + kv::core::shownHeadOfficeName(hoName)
                          + QStringLiteral(" HQ'"));
     const std::optional<SendPace> pace = sendPaceFor(int(job.range.first.daysTo(job.range.last)));
     if (!pace) {

@@ -25,6 +25,7 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/outsidewords.h"
+#include "platform/ui/captionfit.h"
 #include "platform/ui/pickbox.h"
 #include "platform/ui/screen.h"
 
@@ -522,6 +523,30 @@ private slots:
 
         w = open("CLERK", 0);
         QVERIFY(!w->lblho_kept->isVisibleTo(w));
+        w->closeWindow();
+    }
+
+    // A head office's name of a megabyte with a control character and a direction mark, as a
+    // shop may hold it from before: Options shows it on one line, cut and readable, inside its
+    // frame.
+    void optionsShowALongHeadOfficeNameCut_data() { kv::test::engineRowsOnly(); }
+    void optionsShowALongHeadOfficeNameCut()
+    {
+        KV_OPEN_SHOP(shop);
+        seedProfile(shop);
+        shop.db().exec(QStringLiteral("UPDATE sysinfo SET hoName = ?"),
+                       {QStringLiteral("\u200FQuarn\x1B") + QString(1 << 20, u'Q')});
+        logIn("RANA", 1);
+        kv::test::cashbook::Frame frame;
+        kv::core::openScreen(QStringLiteral("frmoption"));
+        frmoption *w = kv::ui::openedOne<frmoption>();
+        QVERIFY(w);
+        const QString shown = w->lblhead_office->text();
+        QVERIFY2(shown.startsWith(QStringLiteral("Quarn\uFFFDQQ"))
+                     && shown.endsWith(QStringLiteral("Q\u2026 Bangladesh")) && shown.size() < 60,
+                 qPrintable(shown));
+        QVERIFY(w->lblhead_office->parentWidget()->rect().contains(w->lblhead_office->geometry()));
+        QVERIFY(kv::ui::captionFits(w->lblhead_office));
         w->closeWindow();
     }
 

@@ -1,9 +1,10 @@
 // The head office's lists delivered beside the program: the sample set fills every list with
 // its values as their columns keep them (the chain code into the settings row), a file that
 // cannot be read whole is refused by its first fault's line and column with nothing of it
-// written, however far in the fault stands, a list already holding rows is left alone, tills
-// that start together fill each list once, and the start tells when the employees' codes do
-// not begin with the chain code.
+// written, however far in the fault stands, a list already holding rows is left alone, the head
+// office's corrected name and chain code are taken at a later start and told, tills that start
+// together fill each list once, and the start tells when the employees' codes do not begin with
+// the chain code.
 
 #include "support/databases/fixture.h"
 #include "support/shops/samplelists.h"
@@ -186,6 +187,10 @@ private slots:
             << "line 2, column 1 (hoInitial): the value is empty: it is the chain code, which every identity card's code begins with";
         QTest::newRow("chain code: a path in it") << "sysinfo.csv" << QByteArray("hoName,hoInitial\nPintrov,../PR\n")
             << "line 2, column 2 (hoInitial): \"../PR\" is not a chain code: write it in letters and digits only (it begins every identity card's code and names the head office's folder on the exchange web server)";
+        QTest::newRow("chain code: longer than an employee code's prefix") << "sysinfo.csv" << QByteArray("hoName,hoInitial\nPintrov,PRTV\n")
+            << "line 2, column 2 (hoInitial): \"PRTV\" is not a chain code: it has 4 characters, and the six characters of an employee's code begin with at most 3 of the chain's own before the employee's number";
+        QTest::newRow("head office's name: empty") << "sysinfo.csv" << QByteArray("hoName,hoInitial\n   ,PR\n")
+            << "line 2, column 1 (hoName): the value is empty: it is the head office's name, shown in Options and on the exchange with the head office";
         // Values from outside are quoted short and readable: a megabyte cut with "…", a control
         // character shown as "�", the marks that turn the text's direction dropped.
         const QString cut59 = QString(58, u'9') + QChar(0x2026);
@@ -197,6 +202,10 @@ private slots:
             << "line 3, column 1 (Pid): \"K" + QString(58, u'9') + QChar(0x2026) + "\" is already on line 2";
         QTest::newRow("chain code: a bell and a megabyte") << "sysinfo.csv" << "hoName,hoInitial\nPintrov,PR\x07" + QByteArray(1 << 20, 'R') + "\n"
             << "line 2, column 2 (hoInitial): \"PR\uFFFD" + QString(56, u'R') + QChar(0x2026) + "\" is not a chain code: write it in letters and digits only (it begins every identity card's code and names the head office's folder on the exchange web server)";
+        QTest::newRow("chain code: a megabyte of letters") << "sysinfo.csv" << "hoName,hoInitial\nPintrov,PR" + QByteArray(1 << 20, 'R') + "\n"
+            << "line 2, column 2 (hoInitial): \"PR" + QString(57, u'R') + QChar(0x2026) + "\" is not a chain code: it has 1048578 characters, and the six characters of an employee's code begin with at most 3 of the chain's own before the employee's number";
+        QTest::newRow("head office's name: a megabyte") << "sysinfo.csv" << "hoInitial,hoName\nPR,Pintrov\x1B" + QByteArray(1 << 20, 'v') + "\n"
+            << "line 2, column 2 (hoName): \"Pintrov\uFFFD" + QString(51, u'v') + QChar(0x2026) + "\" has 1048584 characters: the head office's name has at most 255";
         // clang-format on
     }
     void refusedFileIsToldByLineAndColumn()
@@ -215,9 +224,11 @@ private slots:
         QCOMPARE(load.refused.front().text(),
                  QDir::toNativeSeparators(dir.filePath(file)) + QStringLiteral(", ") + said);
         const QString table = file.section(QLatin1Char('.'), 0, 0);
-        if (table == QLatin1String("sysinfo"))
+        if (table == QLatin1String("sysinfo")) {
             QCOMPARE(kv::core::chainCode(shop.db()), kv::core::undeliveredChainCode());
-        else
+            QVERIFY(kv::core::deliveredRefusalNotice(load).contains(
+                QStringLiteral("(the shop keeps the head office's name and chain code it has)")));
+        } else
             QCOMPARE(count(shop.db(), table), 0);
         QCOMPARE(count(shop.db(), QStringLiteral("market")), 1);
         // The notice the start shows names the file and says nothing of it was loaded.
@@ -441,6 +452,93 @@ private slots:
         QCOMPARE(count(db, QStringLiteral("Product")), 0);
     }
 
+    // The head office's sysinfo.csv is its word at every later start: another chain code or
+    // name replaces the shop's (told with both, before and after), the same says nothing, and
+    // one that cannot be taken is told by line and column at every start it is there, the
+    // shop's kept. A name is kept as written and shown readable.
+    void headOfficeCorrectedAtALaterStart_data()
+    {
+        struct Case
+        {
+            const char *name;
+            QByteArray file;
+            const char *nameAfter, *codeAfter;
+            QString told; // the change's notice or the refusal (after the file's path)
+        };
+        const QByteArray h = "hoName,hoInitial\n";
+        // clang-format off
+        static const Case cases[] = {
+            {"corrected code taken and told", h + "Quarn HO,QZ\n", "Quarn HO", "QZ",
+             "Chain code: \"ma\", now \"QZ\"\nHead office's name: \"Quarn HO\" (unchanged)"},
+            {"corrected name taken and told", h + "Quarn Head Office,ma\n", "Quarn Head Office", "ma",
+             "Chain code: \"ma\" (unchanged)\nHead office's name: \"Quarn HO\", now \"Quarn Head Office\""},
+            {"the same file says nothing", h + "\" Quarn HO \",ma\n", "Quarn HO", "ma", {}},
+            {"a megabyte of letters refused", h + "Quarn HO,QZ" + QByteArray(1 << 20, 'Z') + "\n", "Quarn HO", "ma",
+             ", line 2, column 2 (hoInitial): \"QZ" + QString(57, u'Z') + QChar(0x2026) + "\" is not a chain code: it has 1048578 characters, and the six characters of an employee's code begin with at most 3 of the chain's own before the employee's number"},
+            {"a megabyte name refused", h + QByteArray(1 << 20, 'Q') + ",QZ\n", "Quarn HO", "ma",
+             ", line 2, column 1 (hoName): \"" + QString(59, u'Q') + QChar(0x2026) + "\" has 1048576 characters: the head office's name has at most 255"},
+            {"empty code refused", h + "Quarn HO,\n", "Quarn HO", "ma",
+             ", line 2, column 2 (hoInitial): the value is empty: it is the chain code, which every identity card's code begins with"},
+            {"empty name refused", h + ",QZ\n", "Quarn HO", "ma",
+             ", line 2, column 1 (hoName): the value is empty: it is the head office's name, shown in Options and on the exchange with the head office"},
+            {"ESC and a direction mark kept, shown readable", h + "\xE2\x80\x8FQuarn\x1BHO,QZ\n", "\u200FQuarn\x1BHO", "QZ",
+             "Chain code: \"ma\", now \"QZ\"\nHead office's name: \"Quarn HO\", now \"Quarn\uFFFDHO\""},
+        };
+        // clang-format on
+        kv::test::addEngineColumn();
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("nameAfter");
+        QTest::addColumn<QString>("codeAfter");
+        QTest::addColumn<QString>("told");
+        for (const Case &c : cases)
+            kv::test::addEngineRows(c.name, [&c](QTestData &row) {
+                row << c.file << QString::fromUtf8(c.nameAfter) << QString::fromUtf8(c.codeAfter)
+                    << c.told;
+            });
+    }
+    void headOfficeCorrectedAtALaterStart()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, nameAfter);
+        QFETCH(QString, codeAfter);
+        QFETCH(QString, told);
+        KV_OPEN_SHOP_DB(shop);
+        auto &db = shop.db();
+        // A chain code the employees do not begin with, delivered before.
+        db.exec(QStringLiteral("UPDATE sysinfo SET hoName = ?, hoInitial = ?"),
+                {QStringLiteral("Quarn HO"), QStringLiteral("ma")});
+        db.exec(QStringLiteral("INSERT INTO EmployeeInfo (emp_code, emp_name) VALUES ('QZ0001', 'Shirin')"));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("sysinfo.csv"));
+        writeFile(path, file);
+        const bool same = told.isEmpty();
+        const bool refused = told.startsWith(QLatin1Char(','));
+        QCOMPARE(kv::core::deliveredListsWaiting(db, dir.path()), !same);
+        const auto load = kv::core::fillWaitingDeliveredLists(db, dir.path());
+        QCOMPARE(db.scalar(QStringLiteral("SELECT hoName FROM sysinfo")).toString(), nameAfter);
+        QCOMPARE(kv::core::chainCode(db), codeAfter);
+        QCOMPARE(count(db, QStringLiteral("sysinfo")), 1);
+        const QString notice = kv::core::headOfficeChangeNotice(load);
+        if (refused) {
+            QCOMPARE(int(load.refused.size()), 1);
+            QCOMPARE(load.refused.front().text(), QDir::toNativeSeparators(path) + told);
+            QVERIFY(load.filled.isEmpty());
+            QCOMPARE(notice, QString());
+            // Left there, it is told again at the next start.
+            QVERIFY(kv::core::deliveredListsWaiting(db, dir.path()));
+            return;
+        }
+        QVERIFY(load.refused.empty());
+        QCOMPARE(load.filled, same ? QStringList() : QStringList {QStringLiteral("sysinfo")});
+        QVERIFY2(same ? notice.isEmpty() : notice.contains(QStringLiteral(":\n\n") + told + QStringLiteral("\n\n")),
+                 qPrintable(notice));
+        QVERIFY(notice.size() < 1000);
+        // Taken once: the next start finds nothing to take.
+        QVERIFY(!kv::core::deliveredListsWaiting(db, dir.path()));
+        // The employees are told again when they still do not begin with the chain code.
+        QCOMPARE(kv::core::chainCodeNotice(db, load).isEmpty(), same || codeAfter == QLatin1String("QZ"));
+    }
+
     // The start tells once, after the load that brought the employees or the chain code, when
     // employees' codes do not begin with the chain code card attendance looks for: what to do
     // depends on whether the chain code came with the lists.
@@ -468,6 +566,9 @@ private slots:
         QCOMPARE(load.filled, QStringList {QStringLiteral("sysinfo")});
         QCOMPARE(kv::core::chainCode(db), QStringLiteral("QZ"));
         QCOMPARE(kv::core::chainCodeNotice(db, load), QString());
+        // The chain's code delivered over the one a new shop is made with: no correction to tell.
+        QVERIFY(load.headOffice);
+        QCOMPARE(kv::core::headOfficeChangeNotice(load), QString());
         QVERIFY(!kv::core::deliveredListsWaiting(db, dir.path()));
 
         // A chain code the employees do not begin with, delivered: the head office is asked.

@@ -433,6 +433,46 @@ private slots:
         QCOMPARE(int(answers.messages.size()), 1);
     }
 
+    // A wrong chain code the head office delivered is corrected by its sysinfo.csv put in
+    // Help/Delivered/: the next start takes it and tells the code and name before and after,
+    // once; the employees' cards are no longer told.
+    void correctedChainCodeToldAtTheNextStart()
+    {
+        kv::test::ProgramFolder folder;
+        const QString lists = folder.file(QStringLiteral("Help/Delivered"));
+        QVERIFY(QDir().mkpath(lists));
+        const auto deliver = [&](const QString &file, const QByteArray &content) {
+            QFile f(lists + QLatin1Char('/') + file);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(content);
+        };
+        deliver(QStringLiteral("EmployeeInfo.csv"), "emp_code,emp_name\nQZ0001,Shirin\n");
+        deliver(QStringLiteral("sysinfo.csv"), "hoName,hoInitial\nQuarn HO,ma\n");
+        kv::ui::ScriptedAnswerer answers;
+        QVERIFY(!open());
+        QCOMPARE(int(answers.messages.size()), 1);
+        QVERIFY(answers.lastText().contains(QStringLiteral("ask the head office which is right")));
+
+        deliver(QStringLiteral("sysinfo.csv"), "hoName,hoInitial\nQuarn Head Office,QZ\n");
+        gShopConnection.close();
+        kv::core::forgetDeliveredListsLooked();
+        QVERIFY(!open());
+        QCOMPARE(int(answers.messages.size()), 2);
+        QCOMPARE(answers.last()->title, QStringLiteral("Delivered Lists"));
+        QVERIFY2(answers.lastText().contains(QStringLiteral(
+                     "Chain code: \"ma\", now \"QZ\"\nHead office's name: \"Quarn HO\", now "
+                     "\"Quarn Head Office\"")),
+                 qPrintable(answers.lastText()));
+        QCOMPARE(gShopConnection.scalar(QStringLiteral("SELECT hoInitial FROM sysinfo")).toString(),
+                 QStringLiteral("QZ"));
+
+        // The same file at the next start: nothing to tell.
+        gShopConnection.close();
+        kv::core::forgetDeliveredListsLooked();
+        QVERIFY(!open());
+        QCOMPARE(int(answers.messages.size()), 2);
+    }
+
     void failuresShowTheirTextAndEndTheProgram()
     {
         kv::test::ProgramFolder folder;

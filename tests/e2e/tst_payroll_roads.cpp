@@ -1,13 +1,16 @@
 // The payroll roads in the real `kelvora`: a clerk records an employee's arrival by identity
 // card (the code's keys and Enter twice) and then the departure the same way; an
 // administrator pays an employee a salary advance out of the day's cash and books a penalty,
-// by keys alone; a clerk pays one by mouse alone, a wrong month picked and corrected.
+// by keys alone; a clerk pays one by mouse alone, a wrong month picked and corrected; a card
+// refused for a wrong chain code is taken once the head office's corrected sysinfo.csv is.
 
 #include "road.h"
 
 #include "core/businessday.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QTime>
 #include <QTest>
 
@@ -25,6 +28,19 @@ class TestPayrollRoads : public kv::e2e::RoadTest
         road.type(code);
         road.key(QStringLiteral("Return"));
         road.key(QStringLiteral("Return"));
+    }
+
+    // Payroll, Employee Attendance, Employee Arrival; the card scanned: true once the
+    // arrival is stored.
+    static bool arriveByCard(Road &road, const kv::e2e::WindowId &main, const QString &code)
+    {
+        road.clickFrame(main);
+        road.key(QStringLiteral("alt+v Right Down Right Return"));
+        // The screen has the keys once Enter in its empty code box asks for a code.
+        if (!road.pressUntilAnswered(QStringLiteral("Return"), QStringLiteral("^Employee ID$")))
+            return false;
+        scan(road, code);
+        return road.answer(QStringLiteral("^Kelvora$"));
     }
 
     static void employee(Road &road, const QString &code, const QString &name, const QString &shop)
@@ -49,12 +65,7 @@ private slots:
         road.start();
         const auto main = road.logInToMainWindow();
         QVERIFY(!main.isEmpty());
-        road.clickFrame(main);
-        road.key(QStringLiteral("alt+v Right Down Right Return"));
-        // The screen has the keys once Enter in its empty code box asks for a code.
-        QVERIFY(road.pressUntilAnswered(QStringLiteral("Return"), QStringLiteral("^Employee ID$")));
-        scan(road, QStringLiteral("AB0001"));
-        QVERIFY(road.answer(QStringLiteral("^Kelvora$")));
+        QVERIFY(arriveByCard(road, main, QStringLiteral("AB0001")));
         QCOMPARE(road.rows(QStringLiteral("EmployeeAttendance")), 1);
 
         // Until 09:00 the departure works on the day before: the arrival is moved there.
@@ -75,6 +86,34 @@ private slots:
                            QStringLiteral("LeaveTime IS NOT NULL AND LeaveRemarks = 'going home'")),
                  1);
         QCOMPARE(road.rows(QStringLiteral("EmployeeAttendance")), 1);
+        QVERIFY(road.exitFromMainWindow(main));
+    }
+
+    // A wrong chain code the head office delivered ("ma": every card refused), corrected by
+    // its sysinfo.csv put in Help/Delivered/: the start says what changed, and the card of
+    // employee QZ0001 is taken.
+    void attendanceByCardAfterTheChainCodeIsCorrected()
+    {
+        Road road(display());
+        road.seedShop({Road::kClerk});
+        road.database()->exec(QStringLiteral("UPDATE sysinfo SET hoName = ?, hoInitial = ?"),
+                              {QStringLiteral("Quarn HO"), QStringLiteral("ma")});
+        employee(road, QStringLiteral("QZ0001"), QStringLiteral("Shirin"), QStringLiteral("Main"));
+        QVERIFY(QDir().mkpath(road.file(QStringLiteral("Help/Delivered"))));
+        {
+            QFile file(road.file(QStringLiteral("Help/Delivered/sysinfo.csv")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("hoName,hoInitial\nQuarn Head Office,QZ\n");
+        }
+        road.start();
+        QVERIFY(road.answer(QStringLiteral("^Delivered Lists$")));
+        QCOMPARE(road.database()->scalar(QStringLiteral("SELECT hoInitial FROM sysinfo")).toString(),
+                 QStringLiteral("QZ"));
+        const auto main = road.logInToMainWindow();
+        QVERIFY(!main.isEmpty());
+        QVERIFY(arriveByCard(road, main, QStringLiteral("QZ0001")));
+        QCOMPARE(road.rows(QStringLiteral("EmployeeAttendance"), QStringLiteral("emp_code = 'QZ0001'")),
+                 1);
         QVERIFY(road.exitFromMainWindow(main));
     }
 

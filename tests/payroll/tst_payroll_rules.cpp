@@ -7,11 +7,14 @@
 #include "support/databases/refusewrites.h"
 
 #include "core/businessday.h"
+#include "core/deliveredlists.h"
 #include "core/shopprofile.h"
 
 #include "payroll/attendance_rules.h"
 #include "payroll/moneyentry_rules.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace kv::payroll;
@@ -133,6 +136,28 @@ private slots:
         QCOMPARE(kv::core::chainCode(shop.db()), QString());
         shop.db().exec(QStringLiteral("UPDATE sysinfo SET hoInitial = ?"), {QStringLiteral("AB")});
         QCOMPARE(kv::core::chainCode(shop.db()), QStringLiteral("AB"));
+    }
+
+    // A chain code the employees' cards do not begin with, corrected by the head office's
+    // sysinfo.csv at a later start: the cards pass from then on.
+    void cardsPassOnceTheChainCodeIsCorrected_data() { engines_data(); }
+    void cardsPassOnceTheChainCodeIsCorrected()
+    {
+        KV_OPEN_SHOP(shop);
+        shop.db().exec(QStringLiteral("UPDATE sysinfo SET hoName = ?, hoInitial = ?"),
+                       {QStringLiteral("Quarn HO"), QStringLiteral("ma")});
+        employee(shop, "QZ0001", "Shirin");
+        QVERIFY(checkCardCode(QStringLiteral("QZ0001"), kv::core::chainCode(shop.db()), true));
+        QTemporaryDir delivered;
+        QFile file(delivered.filePath(QStringLiteral("sysinfo.csv")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("hoName,hoInitial\nQuarn HO,QZ\n");
+        file.close();
+        const auto load = kv::core::fillWaitingDeliveredLists(shop.db(), delivered.path());
+        QVERIFY(load.headOffice);
+        QVERIFY(!checkCardCode(QStringLiteral("QZ0001"), kv::core::chainCode(shop.db()), true));
+        QCOMPARE(std::get<Employee>(lookUpArrival(shop.db(), "QZ0001", D)).name,
+                 QStringLiteral("Shirin"));
     }
 
     // Arrive, refused while in, leave, arrive again: two rows of the day.

@@ -16,7 +16,7 @@ if [ -z "${KELVORA_SCREENS_DISPLAY:-}" ]; then
         tst_admin_windows \
         tst_frmproduct_sales \
         tst_debtor_designs tst_frmconditionsale tst_customer_designs \
-        tst_frmCustomer_Return tst_fixed_boxes
+        tst_frmCustomer_Return tst_fixed_boxes tst_unanswered_commits
     # Again on a display of its own, with openbox managing its windows.
     exec env KELVORA_SCREENS_DISPLAY=1 \
         bash tests/support/screens/on-display.sh --window-manager openbox bash "$0" "$@"
@@ -57,6 +57,10 @@ picture "$BUILD/tests/wholesale/tst_rptall_invoice" printedBySave:sqlite
 # The live pull window lists the head office's challans: the stand-in runs on PostgreSQL.
 picture bash -c 'source scripts/pg-test-server.sh >/dev/null && exec "$0" receiveHandsThePacketOver' \
     "$BUILD/tests/hoexchange/tst_frmSyncData"
+# The sale screen while it is not known whether Finish stored the bill: the relay in front of
+# the shop's server is on PostgreSQL.
+picture bash -c 'source scripts/pg-test-server.sh >/dev/null && exec "$0" "finishAtTheTill:answer lost, server away"' \
+    "$BUILD/tests/app/tst_unanswered_commits"
 picture "$BUILD/tests/admin/tst_admin_windows" systemCreatesAndRemoves:sqlite shopSettings:sqlite
 picture "$BUILD/tests/wholesale/tst_frmproduct_sales" customerAndLineByKeyboard
 picture "$BUILD/tests/customers/tst_customer_designs" customerReturns:sqlite

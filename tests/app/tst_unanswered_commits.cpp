@@ -9,6 +9,7 @@
 
 #include "support/databases/fixture.h"
 #include "support/databases/pgrelay.h"
+#include "support/screens/keeppicture.h"
 #include "support/screens/salescreen_fixture.h"
 #include "support/shops/moneyreceipt.h"
 #include "support/shops/shopsession.h"
@@ -520,6 +521,9 @@ private slots:
                 shownNumber = s->salebillno->text();
                 QVERIFY2(shownNumber != QLatin1String("TBA") && !shownNumber.isEmpty(),
                          qPrintable(shownNumber));
+                if (cut == PgRelay::Cut::AfterCommit && !byClosing)
+                    kv::test::keepPicture(QStringLiteral("frmsaleproduct-notknown"),
+                                          s->grab().toImage());
                 // Still away: looked at first, not known yet, nothing stored again.
                 answers.clear();
                 press();

@@ -8,7 +8,7 @@ packages=(
     libqt6serialport6-dev libgl-dev libxcb1-dev
     libcurl4-openssl-dev libarchive-dev libgmime-3.0-dev python3 openssl unixodbc-dev tdsodbc libsqlite3-dev libpq-dev libbenchmark-dev
     postgresql
-    fonts-liberation fonts-liberation2 poppler-utils xvfb xauth xdotool x11-utils x11-apps openbox
+    fonts-liberation fonts-liberation2 fonts-lohit-beng-bengali poppler-utils xvfb xauth xdotool x11-utils x11-apps openbox
     metacity xfwm4 dbus-daemon
 )
 

@@ -127,6 +127,10 @@ frmvelto_search::frmvelto_search(QWidget *parent)
     kv::ui::onClicked(boutton_search, this, &frmvelto_search::boutton_search_Click);
     kv::ui::onClicked(boutton_scancel, this, [this] { kv::ui::closeWhole(this); });
     kv::ui::on(Timer1, &QTimer::timeout, this, &frmvelto_search::Timer1_Timer);
+
+    // The window starts searching by style: it opens with the keys in the style box, so a
+    // style typed (or scanned) at once lands there, not on the Design option.
+    txtsearch_key->setFocus();
 }
 
 SearchBy frmvelto_search::searchBy() const

@@ -4,8 +4,9 @@
 // calls kept (the notice read whole), a refusal over the login window,
 // and a new shop opened with the head office's sample lists (the first-run set-up, Media Setup
 // as SYSTEM and as another administrator sees it, the wholesale invoice's list of the
-// delivered customers, and the arrival of a delivered employee by card). A plain test run only checks they can be taken; scripts/screens.sh
-// keeps them.
+// delivered customers, the same list with customers of Bengali names drawn in letters, and the
+// arrival of a delivered employee by card). A plain test run only checks they can be taken;
+// scripts/screens.sh keeps them.
 
 #include "support/databases/fixture.h"
 #include "support/screens/cashbook_frame.h"
@@ -37,6 +38,7 @@
 #include "platform/ui/screen.h"
 
 #include <QComboBox>
+#include <QGlyphRun>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,8 +49,10 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRawFont>
 #include <QScreen>
 #include <QTableWidget>
+#include <QTextLayout>
 #include <QtTest>
 
 namespace {
@@ -102,6 +106,46 @@ struct SampleShop
     }
     static void open() { save(fillSetUp()); }
 };
+
+// The letters of `text` that `font`, with the faces Qt falls back on, draws as empty boxes:
+// no installed face has them (Qt then draws with a face of boxes, which has no tables).
+QStringList drawnAsBoxes(const QString &text, const QFont &font)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QStringList boxes;
+    int at = 0;
+    for (const uint letter : text.toUcs4()) {
+        const int length = QChar::requiresSurrogates(letter) ? 2 : 1;
+        bool drawn = false;
+        for (const QGlyphRun &run : layout.glyphRuns(at, length)) {
+            const QRawFont face = run.rawFont();
+            drawn = drawn
+                 || (face.isValid() && !face.fontTable("cmap").isEmpty() && face.supportsCharacter(letter));
+        }
+        if (!drawn && QChar::isPrint(letter) && !QChar::isSpace(letter))
+            boxes << QStringLiteral("U+%1").arg(letter, 4, 16, QLatin1Char('0')).toUpper();
+        at += length;
+    }
+    return boxes;
+}
+
+// The wholesale invoice opened in the frame, and its customer list opened by Enter in its
+// customer code box; nullptr when either did not open.
+frmcus_sales *invoiceCustomerList()
+{
+    kv::wholesale::registerScreens();
+    if (!kv::core::openScreen(QStringLiteral("frmproduct_sales")))
+        return nullptr;
+    auto *invoice = kv::ui::openedOne<frmproduct_sales>();
+    if (!invoice)
+        return nullptr;
+    invoice->txtcus_code->setFocus();
+    QTest::keyClick(invoice->txtcus_code, Qt::Key_Return);
+    return kv::ui::openedOne<frmcus_sales>();
+}
 
 } // namespace
 
@@ -369,21 +413,50 @@ private slots:
         kv::ui::ScriptedAnswerer answers;
         SampleShop::open();
         QVERIFY2(answers.messages.empty(), qPrintable(answers.lastText()));
-        kv::wholesale::registerScreens();
         kv::test::cashbook::Frame frame;
-
-        QVERIFY(kv::core::openScreen(QStringLiteral("frmproduct_sales")));
-        auto *invoice = kv::ui::openedOne<frmproduct_sales>();
-        QVERIFY(invoice);
-        invoice->txtcus_code->setFocus();
-        QTest::keyClick(invoice->txtcus_code, Qt::Key_Return);
-        auto *list = kv::ui::openedOne<frmcus_sales>();
+        auto *list = invoiceCustomerList();
         QVERIFY(list);
         QCOMPARE(list->fgd_list->rowCount(), 3 + 1); // the three customers and the grid's empty last row
         QVERIFY(!list->fgd_list->findItems(QStringLiteral("Nadia Fashion House"), Qt::MatchExactly).isEmpty());
         QCoreApplication::processEvents();
         QVERIFY2(answers.messages.empty(), qPrintable(answers.lastText()));
         keep(QStringLiteral("frmcus_sales"), frame.area()->window()->grab().toImage());
+    }
+
+    // Customers with Bengali names, as many of a chain's customers are written: the customer
+    // list draws every letter of them in the font it shows them in (through the faces Qt falls
+    // back on for letters its own face lacks), none as an empty box.
+    void bengaliCustomerNames()
+    {
+        SampleShop shop;
+        QVERIFY(shop.deliver(QDateTime(QDate(2026, 3, 2), QTime(11, 30))));
+        kv::ui::ScriptedAnswerer answers;
+        SampleShop::open();
+        QVERIFY2(answers.messages.empty(), qPrintable(answers.lastText()));
+        const QStringList names {QStringLiteral("রহিম বস্ত্রালয়"), QStringLiteral("সুমাইয়া ফ্যাশন হাউস"),
+                                 QStringLiteral("নিউ মার্কেট ক্লথ স্টোর")};
+        for (int i = 0; i < names.size(); ++i)
+            gShopConnection.exec(QStringLiteral("INSERT INTO customer_info (market_code, cus_code, "
+                                                "cus_name, cus_address, openbalance) VALUES (?, ?, ?, ?, 0)"),
+                                 {QStringLiteral("M01"), QStringLiteral("010000001%1").arg(i),
+                                  names.at(i), QStringLiteral("ধানমন্ডি, ঢাকা")});
+        kv::test::cashbook::Frame frame;
+        auto *list = invoiceCustomerList();
+        QVERIFY(list);
+        QTableWidget *grid = list->fgd_list;
+        for (const QString &name : names) {
+            const auto found = grid->findItems(name, Qt::MatchExactly);
+            QVERIFY2(!found.isEmpty(), qPrintable(name));
+            QTableWidgetItem *item = found.first();
+            QFont shown = grid->font();
+            if (item->data(Qt::FontRole).isValid())
+                shown = item->font().resolve(shown);
+            const QStringList boxes = drawnAsBoxes(name, shown);
+            QVERIFY2(boxes.isEmpty(), qPrintable(name + QStringLiteral(": ") + boxes.join(QStringLiteral(", "))));
+        }
+        QCoreApplication::processEvents();
+        QVERIFY2(answers.messages.empty(), qPrintable(answers.lastText()));
+        keep(QStringLiteral("frmcus_sales-bengali"), frame.area()->window()->grab().toImage());
     }
 
     // A delivered employee's card at the arrival screen of the new shop: the chain code came

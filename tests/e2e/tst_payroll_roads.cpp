@@ -184,7 +184,8 @@ private slots:
     // Opened again: a wrong month told once and corrected to the date's own month from the
     // list's arrow, nothing said; the code 7 and Enter, the date's month clicked in the list
     // the look-up drops down, the reason, the amount and Save: one advance, booked to the
-    // date's month.
+    // date's month. Then Cancel over the month list dropped down closes the window at once:
+    // clicked after a wrong month was told, and by Alt+C.
     void advanceMonthByMouse()
     {
         static const char *const months[] = {"January", "February", "March", "April",
@@ -273,6 +274,39 @@ private slots:
         QCOMPARE(advance.field(2).toString(), QLatin1String(months[month - 1]));
         QCOMPARE(advance.field(3).toString(), QStringLiteral("Rent"));
         QVERIFY(!told());
+
+        // The next employee: the look-up drops the list down, and a month before the date's
+        // (in January, none: the list holds the date's month alone), clicked, is told once.
+        // Enter drops the list down again; a click on Cancel over it closes the window at once
+        // with nothing more said. Opened again, Alt+C over the list the look-up dropped down
+        // closes it as well.
+        const auto lookUpDropsTheList = [&] {
+            const QStringList shown = road.shownWindows();
+            road.type(QStringLiteral("7"));
+            road.key(QStringLiteral("Return"));
+            return road.waitNewWindow(shown, kv::e2e::kSignBound);
+        };
+        const auto closedAtOnce = [&] {
+            QVERIFY2(!told(), "Cancel brought a message");
+            QVERIFY2(clickMonthList().isEmpty(), "Cancel left the window open");
+            QVERIFY2(!told(), "Cancel brought a message");
+        };
+        list = lookUpDropsTheList();
+        QVERIFY(!list.isEmpty());
+        if (month > 1) {
+            road.pickFromList(list, month - 2, month);
+            QVERIFY(road.answer(box));
+            const QStringList shown = road.shownWindows();
+            road.key(QStringLiteral("Return"));
+            list = road.waitNewWindow(shown, kv::e2e::kSignBound);
+            QVERIFY(!list.isEmpty());
+        }
+        road.clickIn(main, at(3600 + 750, 3600 + 210)); // Cancel
+        closedAtOnce();
+        openAdvance();
+        QVERIFY(!lookUpDropsTheList().isEmpty());
+        road.key(QStringLiteral("alt+c"));
+        closedAtOnce();
         QVERIFY(road.exitFromMainWindow(main));
     }
 

@@ -477,6 +477,65 @@ private slots:
         kv::ui::closeWhole(s);
     }
 
+    // Cancel never checks the month. A month that is not the date's, clicked in the list, is
+    // told once and the list drops down again; Cancel then closes the window at once with
+    // nothing more said, however the clerk reaches it: clicked or by Alt+C while that list is
+    // open, or once the list is closed (the focus in the month box); in the advance and the
+    // penalty window alike.
+    void cancelNeverChecksTheMonth_data()
+    {
+        kv::test::addEngineColumn();
+        QTest::addColumn<bool>("advance");
+        QTest::addColumn<QString>("way");
+        for (const bool advance : {true, false})
+            for (const char *way : {"click over the list", "Alt+C over the list", "click", "Alt+C"})
+                kv::test::addEngineRows(qPrintable(QStringLiteral("%1, %2")
+                                                       .arg(QLatin1String(advance ? "advance" : "penalty"),
+                                                            QLatin1String(way))),
+                                        [&](QTestData &row) { row << advance << QString::fromLatin1(way); });
+    }
+    void cancelNeverChecksTheMonth()
+    {
+        QFETCH(bool, advance);
+        QFETCH(QString, way);
+        KV_OPEN_SHOP(shop);
+        seedAdvance(shop, 1);
+        kv::test::MainFrame frame;
+        QVERIFY(QTest::qWaitForWindowActive(&frame.window));
+        kv::ui::ScriptedAnswerer answers;
+        const QString wrong = advance ? QStringLiteral("Your selected advance month is not accurate.")
+                                      : QStringLiteral("Your selected panalty month is not accurate.");
+        QPointer<frmemp_moneyentry> s;
+        if (advance)
+            s = frmemp_advance::open();
+        else
+            s = frmemp_panalty::open();
+        QVERIFY(s);
+        QTest::keyClick(s->txtseid, Qt::Key_1);
+        QTest::keyClick(s->txtseid, Qt::Key_Return);
+        kv::ui::PickBox *list = s->salarymonth;
+        QVERIFY(list->view()->isVisible());
+        QAbstractItemView *rows = list->view();
+        const QRect april = rows->visualRect(list->model()->index(list->findText(QStringLiteral("April")), 0));
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, april.center());
+        QCOMPARE(answers.messages.size(), size_t(1));
+        QCOMPARE(answers.lastText(), wrong);
+        QVERIFY(list->hasFocus() || rows->hasFocus());
+
+        const bool overTheList = way.endsWith(QLatin1String("over the list"));
+        QCOMPARE(rows->isVisible(), true);
+        if (!overTheList) {
+            QTest::keyClick(rows, Qt::Key_Escape);
+            QVERIFY(list->hasFocus());
+        }
+        if (way.startsWith(QLatin1String("Alt+C")))
+            QTest::keyClick(overTheList ? static_cast<QWidget *>(rows) : list, Qt::Key_C, Qt::AltModifier);
+        else
+            QTest::mouseClick(s->btncancel, Qt::LeftButton);
+        QTRY_VERIFY2(!s, "Cancel left the window open");
+        QCOMPARE(answers.messages.size(), size_t(1));
+    }
+
     // An ordinary user gets no penalty window and cannot change the advance date; an
     // administrator books a penalty of 0 with the day book untouched.
     void penaltyRightsAndZero_data() { engines_data(); }

@@ -4,6 +4,7 @@
 
 #include "support/shops/cashbook_seed.h"
 #include "support/screens/keeppicture.h"
+#include "support/screens/mainframe.h"
 #include "support/databases/refusewrites.h"
 #include "support/shops/shopgoods.h"
 #include "support/shops/shopprofile.h"
@@ -14,6 +15,7 @@
 #include "stock/frmcheck_barcode.h"
 #include "stock/frmgoodsinfo.h"
 #include "stock/frmvelto_search.h"
+#include "stock/windows.h"
 
 #include "core/session.h"
 
@@ -21,8 +23,10 @@
 #include "platform/report/printtarget.h"
 #include "platform/twips.h"
 #include "platform/ui/pickbox.h"
+#include "platform/ui/screen.h"
 
 #include <algorithm>
+#include <QApplication>
 #include <QDateEdit>
 #include <QPointer>
 #include <QSignalSpy>
@@ -324,6 +328,29 @@ private slots:
         QCOMPARE(w.lblgoodsname->text(), QStringLiteral("Shirt"));
         QVERIFY(w.txtdisplay->isHidden());
         kv::stock::setPageOpener(nullptr);
+    }
+
+    // Opened in the frame as the menu opens it, Velto Search has the keys in the style box at
+    // once: a style typed straight away lands there whole, not on the Design option.
+    void veltoOpensOnTheStyleBox_data() { engines_data(); }
+    void veltoOpensOnTheStyleBox()
+    {
+        KV_OPEN_SHOP(shop);
+        seedStyle(shop);
+        kv::test::MainFrame frame;
+        QVERIFY(QTest::qWaitForWindowActive(&frame.window));
+        kv::stock::showVeltoSearch();
+        QPointer<frmvelto_search> w = kv::ui::openedOne<frmvelto_search>();
+        QVERIFY(w);
+        QVERIFY(w->Opt_styleno->isChecked());
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY2(focus == w->txtsearch_key, qPrintable(focus ? focus->objectName() : QStringLiteral("none")));
+        QTest::keyClicks(focus, Style);
+        QCOMPARE(w->txtsearch_key->text(), Style);
+        QVERIFY(!w->optdegin->isChecked());
+        QVERIFY(w->boutton_search->isEnabled());
+        kv::ui::closeWhole(w);
+        QTRY_VERIFY(!w);
     }
 
     // The rebuild runs on its own connection and thread: while a writer on another connection

@@ -144,7 +144,7 @@ void onLeave(QWidget *w, std::function<void()> handler)
         // Where the focus goes (Qt has made it the focus widget already).
         const QPointer<QWidget> to = QApplication::focusWidget();
         if (!to || to == w || !w->isVisible() || formOf(to) != formOf(w)
-            || to->property(kLeavesUnchecked).toBool())
+            || isLeftUnchecked(to))
             return false;
         guardedAt(w, handler);
         // The handler kept the focus: the press of the click that took it must not reach the
@@ -158,6 +158,11 @@ void onLeave(QWidget *w, std::function<void()> handler)
 void leavesUnchecked(QWidget *control)
 {
     control->setProperty(kLeavesUnchecked, true);
+}
+
+bool isLeftUnchecked(const QWidget *control)
+{
+    return control && control->property(kLeavesUnchecked).toBool();
 }
 
 bool takeFocus(QWidget *control, Qt::FocusReason why)

@@ -38,6 +38,8 @@ void onLeave(QWidget *w, std::function<void()> handler);
 // The focus may come to `control` without the box it leaves being checked (onLeave): a
 // button that leaves the window, its Cancel or Close.
 void leavesUnchecked(QWidget *control);
+// Whether `control` is marked so.
+bool isLeftUnchecked(const QWidget *control);
 // Gives `control` the focus for `why`; false when the box the focus was in kept it (its
 // leaving was refused, onLeave) or sent it elsewhere.
 bool takeFocus(QWidget *control, Qt::FocusReason why);

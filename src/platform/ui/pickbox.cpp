@@ -3,11 +3,13 @@
 #include "net.h"
 #include "screen.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 
 #include <utility>
@@ -45,8 +47,45 @@ PickBox::PickBox(QWidget *parent)
     setEditable(false);
     m_list = view();
     m_listArea = view()->viewport();
-    for (QObject *watched : {m_list.data(), m_listArea.data()})
+    m_popup = view()->window();
+    for (QObject *watched : {m_list.data(), m_listArea.data(), m_popup.data()})
         watched->installEventFilter(this);
+}
+
+QWidget *PickBox::leavingControlAt(const QPoint &global) const
+{
+    QWidget *form = formOf(const_cast<PickBox *>(this));
+    for (QWidget *w = QApplication::widgetAt(global); w && !w->isWindow(); w = w->parentWidget()) {
+        if (isLeftUnchecked(w))
+            return w->isEnabled() && formOf(w) == form ? w : nullptr;
+    }
+    return nullptr;
+}
+
+QWidget *PickBox::leavingControlFor(const QKeyEvent *key) const
+{
+    if (!(key->modifiers() & Qt::AltModifier) || (key->modifiers() & Qt::ControlModifier))
+        return nullptr;
+    const QKeySequence pressed(key->keyCombination());
+    QWidget *form = formOf(const_cast<PickBox *>(this));
+    if (!form)
+        return nullptr;
+    for (QAbstractButton *b : form->findChildren<QAbstractButton *>()) {
+        if (isLeftUnchecked(b) && b->isEnabled() && b->isVisibleTo(form)
+            && QKeySequence::mnemonic(b->text()) == pressed)
+            return b;
+    }
+    return nullptr;
+}
+
+void PickBox::leaveBy(QWidget *control, Qt::FocusReason why)
+{
+    const QPointer<QWidget> to(control);
+    QComboBox::hidePopup();
+    if (!to || !takeFocus(to, why))
+        return;
+    if (auto *button = qobject_cast<QAbstractButton *>(to.data()))
+        button->click();
 }
 
 void PickBox::moveOn()
@@ -159,6 +198,10 @@ void PickBox::keyPressEvent(QKeyEvent *event)
 
 bool PickBox::listKey(QKeyEvent *key)
 {
+    if (QWidget *control = leavingControlFor(key)) {
+        leaveBy(control, Qt::ShortcutFocusReason);
+        return true;
+    }
     if (isEnter(key)) {
         const QModelIndex row = view()->currentIndex();
         if (row.isValid() && (row.flags() & Qt::ItemIsEnabled))
@@ -207,6 +250,18 @@ bool PickBox::eventFilter(QObject *watched, QEvent *event)
         }
         if (type == QEvent::KeyPress)
             return listKey(key);
+        return false;
+    }
+    if (watched == m_popup && type == QEvent::MouseButtonPress && listOpen()) {
+        // A press outside the list closes it and goes no further (the desktop's platform does
+        // not hand it on): one on the window's Cancel presses it.
+        auto *popup = static_cast<QWidget *>(watched);
+        const QPoint at = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
+        if (QWidget *control = popup->rect().contains(popup->mapFromGlobal(at)) ? nullptr : leavingControlAt(at)) {
+            popup->setAttribute(Qt::WA_NoMouseReplay);
+            leaveBy(control, Qt::MouseFocusReason);
+            return true;
+        }
         return false;
     }
     if (watched == m_listArea && type == QEvent::MouseButtonPress) {

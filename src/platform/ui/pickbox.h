@@ -8,6 +8,9 @@
 // and moves on, all while the key or click is handled: a key typed ahead of a slow screen
 // lands where the keys before it left the focus, never in a list that opens or closes late.
 // Escape closes the list and stays; Tab closes it and leaves the box as Tab does elsewhere.
+// A control of the box's window that leaves it unchecked (its Cancel, `leavesUnchecked`) is
+// reached from the open list at once: a click on it, or its Alt letter, closes the list and
+// presses it (the open list would otherwise take the click or the letter for itself).
 // On the closed box Enter opens the list (moves on when it has no rows), Delete clears it
 // when it may be empty, and typed characters are dropped. `pickOnly` gives a line box that
 // opens a look-up window the same rule.
@@ -61,6 +64,12 @@ private:
     void pick(int row);
     bool listKey(QKeyEvent *key);
     bool listOpen() const;
+    // The control of the box's window that leaves it unchecked under the point (global), or
+    // the one whose Alt letter the key is; nullptr when none.
+    QWidget *leavingControlAt(const QPoint &global) const;
+    QWidget *leavingControlFor(const QKeyEvent *key) const;
+    // Closes the list and goes to `control` as the clerk asked (`why`), pressing it.
+    void leaveBy(QWidget *control, Qt::FocusReason why);
 
     // The list and its viewport, as they were when the filters went on. The filter tells them
     // apart by these pointers alone, as plain objects: an event may come while one of them is
@@ -68,6 +77,7 @@ private:
     // nothing may be asked of it then; a box whose list went is never opened again.
     QPointer<QObject> m_list;
     QPointer<QObject> m_listArea;
+    QPointer<QObject> m_popup; // the window the list drops down in
     std::function<void()> m_moveOn;
     bool m_opensOnFocus = true;
     bool m_clearable = false;

@@ -426,6 +426,8 @@ struct BookingStart
     // One of the unit's days has no day-book row yet while an earlier day has one: the unit
     // may add the row, which starts from the earlier day's balances.
     bool newRow = false;
+    // The lock is held alone (taken so, or the whole file is held).
+    bool heldAlone = false;
 };
 // The day close's lock taken, and what the unit asks as it starts read once it is held, in one
 // round trip.
@@ -440,7 +442,7 @@ BookingStart bookingStart(kv::db::Database &db, const std::vector<QDate> &days, 
                                   "AND EXISTS (SELECT 1 FROM AccountRecord WHERE RecordDate < ?))");
         rowlessValues << d << d;
     }
-    const auto row = lockDayCloses(
+    const kv::db::SharedLockRead locked = lockDayCloses(
         db, alone,
         QStringLiteral("SELECT (SELECT MIN(OpeningDate) FROM AppConfigure), CASE WHEN EXISTS "
                        "(SELECT 1 FROM DayClose WHERE %1) OR EXISTS (SELECT 1 FROM "
@@ -448,8 +450,12 @@ BookingStart bookingStart(kv::db::Database &db, const std::vector<QDate> &days, 
                        "THEN 1 ELSE 0 END")
             .arg(closed.join(QStringLiteral(" OR ")), rowless.join(QStringLiteral(" OR "))),
         closedValues + QVariantList {days.front()} + rowlessValues);
-    return row ? BookingStart {row->at(0).toDate(), row->at(1).toInt() == 1, row->at(2).toInt() == 1}
-               : BookingStart {};
+    const std::optional<QVariantList> &row = locked.row;
+    BookingStart start;
+    if (row)
+        start = {row->at(0).toDate(), row->at(1).toInt() == 1, row->at(2).toInt() == 1};
+    start.heldAlone = locked.alone;
+    return start;
 }
 
 // The days of a range on which the book moved (what dayHasTransactions looks at).
@@ -694,55 +700,8 @@ std::optional<ClosedDayBook> closeDayBook(kv::db::Database &db, const QDate &day
         });
 }
 
-namespace {
-
-// The days this thread found to need settling (closed, or followed by a later day's row): a
-// unit booking on one of them takes the day close's lock alone from its start. Closes are not
-// undone and rows not removed, so a day stays known; a few are kept.
-thread_local std::vector<QDate> t_settlingDays;
-
-bool knownToSettle(const std::vector<QDate> &days)
-{
-    for (const QDate &d : days)
-        if (std::find(t_settlingDays.begin(), t_settlingDays.end(), d) != t_settlingDays.end())
-            return true;
-    return false;
-}
-
-void keepSettling(const std::vector<QDate> &days)
-{
-    if (t_settlingDays.size() > 32)
-        t_settlingDays.clear();
-    for (const QDate &d : days)
-        if (std::find(t_settlingDays.begin(), t_settlingDays.end(), d) == t_settlingDays.end())
-            t_settlingDays.push_back(d);
-}
-
-// The days whose first day-book row this thread's unit is about to add: run again, the unit
-// takes the lock alone until it finds the row there, so that the row starts from the day
-// before's balances with every unit still booking on that day committed (a VAT balance added
-// there after the row was made would never reach it). Once the row is there, units of the day
-// share the lock again.
-thread_local std::vector<QDate> t_newRowDays;
-
-bool addsNewRow(const std::vector<QDate> &days)
-{
-    for (const QDate &d : days)
-        if (std::find(t_newRowDays.begin(), t_newRowDays.end(), d) != t_newRowDays.end())
-            return true;
-    return false;
-}
-
-void rowsFound(const std::vector<QDate> &days)
-{
-    std::erase_if(t_newRowDays, [&](const QDate &d) {
-        return std::find(days.begin(), days.end(), d) != days.end();
-    });
-}
-
-} // namespace
-
-DayBooking::DayBooking(kv::db::Database &db, std::initializer_list<QDate> days)
+DayBooking::DayBooking(kv::db::Database &db, std::initializer_list<QDate> days,
+                       kv::db::Attempt &attempt)
     : m_db(db)
 {
     for (const QDate &d : days)
@@ -753,35 +712,24 @@ DayBooking::DayBooking(kv::db::Database &db, std::initializer_list<QDate> days)
     if (m_days.empty())
         m_days.push_back(QDate());
     // Shared with every other unit that books; alone, as a close is, where the unit amends a
-    // closed day or carries a day into the days after it. A unit that finds so only once it
-    // holds the lock shared (a close came in meanwhile) is run again from its start and takes
-    // it alone then: a shared lock is never raised to an alone one while other units hold it
-    // shared (they would wait for each other).
-    const bool alone = knownToSettle(m_days) || addsNewRow(m_days);
+    // closed day, carries a day into the days after it or adds a day's first row. A unit that
+    // finds so only once it holds the lock shared (a close came in meanwhile) is run again from
+    // its start, its attempt noting that it takes the lock alone: a shared lock is never raised
+    // to an alone one while other units hold it shared (they would wait for each other).
     if (!m_days.front().isValid()) {
-        lockDayCloses(db, alone);
+        lockDayCloses(db, attempt.lockAlone);
         return;
     }
-    const BookingStart start = bookingStart(db, m_days, alone);
+    const BookingStart start = bookingStart(db, m_days, attempt.lockAlone);
     if (start.opening.isValid() && m_days.front() < start.opening)
         throw BookedBeforeOpening(m_days.front(), start.opening);
     m_settle = start.settle;
-    if (!start.newRow)
-        rowsFound(m_days);
     if (!start.settle && !start.newRow)
         return;
-    if (alone || db.dialect().transactionLockSql().isEmpty())
-        return; // held alone, or the write transaction holds the whole file
-    if (start.settle) {
-        keepSettling(m_days);
-        throw kv::db::DbError(QStringLiteral("A day's close came in while the work waited for it."),
-                              kv::db::Failure::Transient);
+    if (!start.heldAlone) {
+        attempt.lockAlone = true;
+        throw kv::db::RunAgain();
     }
-    if (t_newRowDays.size() > 32)
-        t_newRowDays.clear();
-    t_newRowDays.insert(t_newRowDays.end(), m_days.begin(), m_days.end());
-    throw kv::db::DbError(QStringLiteral("A new day's first booking waits for the day before's."),
-                          kv::db::Failure::Transient);
 }
 
 void DayBooking::settle()

@@ -13,6 +13,7 @@
 // day's Previous Amount and Rest in the same transaction.
 
 #include "platform/db/database.h"
+#include "platform/db/retry.h"
 #include "platform/money.h"
 
 #include <QDate>
@@ -107,16 +108,20 @@ std::optional<ClosedDayBook> closeDayBook(kv::db::Database &db, const QDate &day
 // made inside the unit's transaction before it touches any row, it takes the day close's lock
 // (kv::core::lockDayCloses) shared, or alone where the day is closed, a later day is in the
 // day book already, or the day has no row in it yet (its first row starts from the balances
-// of the day before, with every unit still booking there committed); settle(), after the unit's writes and before its commit, then amends the
-// closed day's figures and carries the day's rest into every later day. The unit stores what
-// it books on the day it was given, never another; a day before the shop's opening date is
-// refused (kv::core::BookedBeforeOpening, daybook.h).
+// of the day before, with every unit still booking there committed); settle(), after the
+// unit's writes and before its commit, then amends the closed day's figures and carries the
+// day's rest into every later day. The unit stores what it books on the day it was given,
+// never another; a day before the shop's opening date is refused
+// (kv::core::BookedBeforeOpening, daybook.h). Made by a unit that runs in
+// kv::db::retryTransient with the attempt it is handed: one that finds, holding the lock
+// shared, that it must hold it alone notes so in the attempt and asks to be run again
+// (kv::db::RunAgain), never a failure.
 class DayBooking
 {
 public:
-    DayBooking(kv::db::Database &db, std::initializer_list<QDate> days);
-    DayBooking(kv::db::Database &db, const QDate &day)
-        : DayBooking(db, {day})
+    DayBooking(kv::db::Database &db, std::initializer_list<QDate> days, kv::db::Attempt &attempt);
+    DayBooking(kv::db::Database &db, const QDate &day, kv::db::Attempt &attempt)
+        : DayBooking(db, {day}, attempt)
     {
     }
     const QDate &day() const { return m_days.front(); }

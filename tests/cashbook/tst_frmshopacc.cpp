@@ -5,6 +5,7 @@
 
 #include "support/databases/fixture.h"
 #include "support/databases/othertill.h"
+#include "support/databases/failingdb.h"
 #include "support/databases/privatepg.h"
 #include "support/screens/cashbook_frame.h"
 #include "support/screens/keeppicture.h"
@@ -790,15 +791,14 @@ private slots:
         KV_REQUIRE_PG();
         kv::test::ShopSession shop(kv::test::EngineUnderTest::Postgres);
         QVERIFY(shop.ok());
-        // Days of their own: this thread remembers the days it found to need settling.
         const QDate day = D.addDays(40), next = day.addDays(1);
         dayRow(shop, day, "5000", "450");
         // Another till's unit of work booking VAT on a day.
         const auto booksVat = [](const QDate &on, int vat) {
             return [on, vat](kv::db::Database &own) {
-                kv::db::retryTransient(own, [&] {
+                kv::db::retryTransient(own, [&](kv::db::Attempt &attempt) {
                     kv::db::Transaction tx(own);
-                    kv::core::DayBooking booking(own, on);
+                    kv::core::DayBooking booking(own, on, attempt);
                     kv::core::addVatToDayBook(own, Money::whole(vat), on);
                     booking.settle();
                     tx.commit();
@@ -808,7 +808,8 @@ private slots:
         kv::test::OtherTill nextDay(shop.spec(), [](kv::db::Database &) {}, booksVat(next, 20));
         {
             kv::db::Transaction tx(shop.db());
-            kv::core::DayBooking booking(shop.db(), day);
+            kv::db::Attempt first;
+            kv::core::DayBooking booking(shop.db(), day, first);
             kv::core::addVatToDayBook(shop.db(), Money::whole(50), day);
             booking.settle();
             QVERIFY2(nextDay.startUntilLockedOut(shop.db()),
@@ -826,7 +827,8 @@ private slots:
         kv::test::OtherTill sameDay(shop.spec(), [](kv::db::Database &) {}, booksVat(next, 5));
         {
             kv::db::Transaction tx(shop.db());
-            kv::core::DayBooking booking(shop.db(), next);
+            kv::db::Attempt first;
+            kv::core::DayBooking booking(shop.db(), next, first);
             QVERIFY2(!sameDay.startUntilLockedOut(shop.db()), "two units of one day waited");
             tx.commit();
         }
@@ -907,6 +909,34 @@ private slots:
         QVERIFY(!link.green);
         QVERIFY(!gHeadOfficeOnline);
         QCOMPARE(office.calls(QStringLiteral("OprationSummery")).size(), 1);
+    }
+
+    // A unit of work that books on a closed day and then meets the other tills' transient
+    // failures four times is stored at its fifth attempt: learning that it must hold the day
+    // close's lock alone (on the server, where it took it shared first) costs it none of them.
+    void aBookingOnAClosedDayKeepsItsAttempts_data() { engines_data(); }
+    void aBookingOnAClosedDayKeepsItsAttempts()
+    {
+        KV_OPEN_SHOP(shop);
+        dayRow(shop, D.addDays(-1), "5000");
+        shop.insert(QStringLiteral("AccountsName"), {"AccountsCode", "AccountsName", "AccountsType"},
+                    {1, QStringLiteral("Office"), 1});
+        expense(shop, "100", D);
+        QVERIFY(closeAfter(shop.db(), D, showDay(shop.db(), D, kOpening).figures));
+        int attempts = 0;
+        kv::db::setRetryPause([&](int) { ++attempts; });
+        {
+            kv::test::InjectedTransient others(shop.db(), QStringLiteral("ShopExpense"),
+                                               kv::db::kTransientAttempts - 1);
+            const auto saved = kv::cashbook::saveExpense(
+                shop.db(), {QStringLiteral("Office"), QStringLiteral("tea"), QStringLiteral("50"), D},
+                2, QDateTime(D.addDays(1), QTime(12, 0)));
+            QVERIFY(std::holds_alternative<kv::cashbook::SavedExpense>(saved));
+            QCOMPARE(others.met(), kv::db::kTransientAttempts - 1);
+        }
+        kv::db::setRetryPause(nullptr);
+        QCOMPARE(attempts, kv::db::kTransientAttempts - 1);
+        QCOMPARE(previousAndRest(shop, "DayClose", D), std::pair(Money::whole(5000), Money::whole(4850)));
     }
 
     void dayCloseRoad()

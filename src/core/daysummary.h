@@ -104,7 +104,7 @@ std::optional<ClosedDayBook> closeDayBook(kv::db::Database &db, const QDate &day
 // ---- Booking on a day
 
 // A unit of work that books on a day (a sale, an exchange, an invoice's save, re-save or
-// return, money received, a customer return, card money, a deposit, an expense, an advance):
+// return, a condition's booking, money received, a customer return, card money, a deposit, an expense, an advance):
 // made inside the unit's transaction before it touches any row, it takes the day close's lock
 // (kv::core::lockDayCloses) shared, or alone where the day is closed, a later day is in the
 // day book already, or the day has no row in it yet (its first row starts from the balances

@@ -275,15 +275,12 @@ void frmshopacc::Form_Unload()
     if (m_unloaded)
         return;
     m_unloaded = true;
-    const auto closed = kv::cashbook::closeDay(
-        gShopConnection, txtsasaledate->date(), figures(),
-        kv::core::shopProfile(QStringLiteral("OpeningDate")).toDate(),
-        kv::core::shopProfileText(QStringLiteral("VatRate")), kv::clock::now());
-    // The head office gets what the day was closed with.
-    if (closed)
-        m_link.mirror(QStringLiteral("OprationSummery"),
-                      closed->headOfficeArguments(
-                          kv::core::shopProfileText(QStringLiteral("Slicensesno"))));
+    // The close keeps the head office's call of every close it changed, which goes from the
+    // head office's queue once it is stored.
+    kv::cashbook::closeDay(gShopConnection, txtsasaledate->date(), figures(),
+                           kv::core::shopProfile(QStringLiteral("OpeningDate")).toDate(),
+                           kv::core::shopProfileText(QStringLiteral("VatRate")),
+                           kv::clock::now());
 }
 
 void frmshopacc::closeEvent(QCloseEvent *event)

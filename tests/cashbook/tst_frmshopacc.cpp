@@ -969,6 +969,20 @@ private slots:
         QVERIFY(copiesEqualTheShop());
         QCOMPARE(office.calls(call).constLast().value(12).toDouble(), 4650.0);
 
+        // VAT taken in on the closed day moves the balance of every later row: the three go
+        // again with it.
+        kv::db::retryTransient(shop.db(), [&](kv::db::Attempt &attempt) {
+            kv::db::Transaction tx(shop.db());
+            kv::core::DayBooking booking(shop.db(), D, attempt);
+            kv::core::addVatToDayBook(shop.db(), Money::whole(30), D);
+            booking.settle();
+            tx.commit();
+        });
+        QCOMPARE(kept(), QStringList({key(D), key(d1), key(d2)}));
+        QCOMPARE(send(), (std::map<QDate, int> {{D, 3}, {d1, 4}, {d2, 4}}));
+        QVERIFY(copiesEqualTheShop());
+        QCOMPARE(office.calls(call).constLast().value(14).toDouble(), 480.0);
+
         // Money that moves on no closed day and carries into none keeps nothing.
         QVERIFY(std::holds_alternative<kv::cashbook::SavedExpense>(kv::cashbook::saveExpense(
             shop.db(), {QStringLiteral("Office"), QStringLiteral("tea"), QStringLiteral("5"), d2.addDays(1)},

@@ -98,11 +98,11 @@ std::variant<DepositRow, Notice> saveDeposit(kv::db::Database &db, const Deposit
     // Run again as a whole when it meets another till's write (a deadlock, a busy file): the
     // bank and the running deposit are read inside the transaction that writes.
     return kv::db::retryTransientFor<std::variant<DepositRow, Notice>>(
-        db, [&]() -> std::variant<DepositRow, Notice> {
+        db, [&](kv::db::Attempt &attempt) -> std::variant<DepositRow, Notice> {
             kv::db::Transaction tx(db);
             // The deposit is its date's, also after that day's close (which it amends).
             const QDate date = userStatus == 0 ? kv::core::businessDay(now) : entry.date;
-            kv::core::DayBooking booking(db, date);
+            kv::core::DayBooking booking(db, date, attempt);
             const kv::db::RecordSet bank = db.query(
                 db.dialect().selectFirst(1, QStringLiteral("BankType FROM Bank WHERE BankID = ?")),
                 {entry.bankId});

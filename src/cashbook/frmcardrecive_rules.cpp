@@ -82,10 +82,10 @@ std::variant<SavedCardReceipt, Notice> saveCardReceipt(kv::db::Database &db,
     saved.date = userStatus == 0 ? kv::core::businessDay(now) : entry.date;
 
     return kv::db::retryTransientFor<std::variant<SavedCardReceipt, Notice>>(
-        db, [&]() -> std::variant<SavedCardReceipt, Notice> {
+        db, [&](kv::db::Attempt &attempt) -> std::variant<SavedCardReceipt, Notice> {
             kv::db::Transaction tx(db);
             // The card money is its date's, also after that day's close (which it amends).
-            kv::core::DayBooking booking(db, saved.date);
+            kv::core::DayBooking booking(db, saved.date, attempt);
             SavedCardReceipt stored = saved;
             if (!entry.depositBankId.isEmpty())
                 stored.deposit = appendDeposit(db, entry.depositBankId, stored.reference, amount,

@@ -290,16 +290,13 @@ void frmshopacc::Form_Unload()
                        "window: the day's close is stored then, once, whether or not this one "
                        "was.")
             .arg(shown)};
+    // The close keeps the head office's call of every close it changed, which goes from the
+    // head office's queue once it is stored.
     kv::ui::guarded(this, words, [&] {
-        const auto closed = kv::cashbook::closeDay(
-            gShopConnection, day, figures(),
-            kv::core::shopProfile(QStringLiteral("OpeningDate")).toDate(),
-            kv::core::shopProfileText(QStringLiteral("VatRate")), kv::clock::now());
-        // The head office gets what the day was closed with.
-        if (closed)
-            m_link.mirror(QStringLiteral("OprationSummery"),
-                          closed->headOfficeArguments(
-                              kv::core::shopProfileText(QStringLiteral("Slicensesno"))));
+        kv::cashbook::closeDay(gShopConnection, day, figures(),
+                               kv::core::shopProfile(QStringLiteral("OpeningDate")).toDate(),
+                               kv::core::shopProfileText(QStringLiteral("VatRate")),
+                               kv::clock::now());
     });
 }
 

@@ -84,12 +84,7 @@ void toggleVat(kv::db::Database &db, RestToggle &toggle, const QString &vatPerce
 
 QVariantList ClosedDay::headOfficeArguments(const QString &shopNo) const
 {
-    const DayFigures &f = figures;
-    const auto n = [](const QString &text) { return Money::fromVariant(text).toVariant(); };
-    return {shopNo,           previous.toVariant(), n(f.totalSale), n(f.cash),
-            n(f.card),        n(f.discount),        n(f.quantity),  n(f.expense),
-            n(f.advance),     n(f.refund),          n(f.deposit),   n(f.cardReceive),
-            rest.toVariant(), shortDate(date),      vat.toVariant()};
+    return kv::core::dayCloseArguments(shopNo, date, stored, vat);
 }
 
 std::optional<ClosedDay> closeDay(kv::db::Database &db, const QDate &date,
@@ -105,6 +100,7 @@ std::optional<ClosedDay> closeDay(kv::db::Database &db, const QDate &date,
     ClosedDay day;
     day.date = date;
     day.figures = figuresOf(closed->figures);
+    day.stored = closed->figures;
     day.previous = closed->figures.previous;
     day.rest = closed->figures.rest;
     day.vat = closed->vat;

@@ -94,7 +94,9 @@ struct ClosedDay
     kv::Money rest;
     QDate date;
     kv::Money vat;  // the day row's VAT balance
-    // OprationSummery's fifteen arguments.
+    kv::core::DaySummary stored; // the close as stored
+    // OprationSummery's fifteen arguments (kv::core::dayCloseArguments), as the head office's
+    // queue sends them.
     QVariantList headOfficeArguments(const QString &shopNo) const;
 };
 
@@ -103,7 +105,8 @@ struct ClosedDay
 // this moment (what came in between the Show and the close included) are stored as the day's
 // close, its previous amount and rest in the day book (one row per date, also when two tills
 // close the same date at once), over what an earlier close of the day stored, and its rest
-// carries into every later day at once. Nothing for a date whose book did not move.
+// carries into every later day at once; the head office's calls of the closes it changed are
+// kept (kv::core::dayCloseArguments). Nothing for a date whose book did not move.
 std::optional<ClosedDay> closeDay(kv::db::Database &db, const QDate &date,
                                   const DayFigures &shown, const QDate &openingDate,
                                   const QString &vatPercent, const QDateTime &now);

@@ -108,10 +108,10 @@ std::variant<SavedExpense, Notice> saveExpense(kv::db::Database &db, const Expen
     saved.date = userStatus == 0 ? kv::core::businessDay(now) : entry.date;
     saved.time = QTime(now.time().hour(), now.time().minute());
 
-    kv::db::retryTransient(db, [&] {
+    kv::db::retryTransient(db, [&](kv::db::Attempt &attempt) {
         kv::db::Transaction tx(db);
         // The expense is its date's, also after that day's close (which it amends).
-        kv::core::DayBooking booking(db, saved.date);
+        kv::core::DayBooking booking(db, saved.date, attempt);
         db.exec(QStringLiteral("INSERT INTO ShopExpense (AccountsCode, Purpose, ExpenseAmount, "
                                "ExpDate, ExpTime) VALUES (?, ?, ?, ?, ?)"),
                 {saved.accountsCode, saved.purpose, amount.toVariant(), saved.date, saved.time});

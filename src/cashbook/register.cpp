@@ -9,6 +9,7 @@
 #include "frmshopexpence.h"
 #include "frmsupplier_list.h"
 
+#include "core/daysummary.h"
 #include "core/screens.h"
 #include "core/session.h"
 
@@ -18,6 +19,8 @@ namespace kv::cashbook {
 
 void registerScreens()
 {
+    // A day's close changed is sent to the head office from its queue.
+    kv::core::registerDayCloseCalls();
     kv::core::registerScreen(QStringLiteral("frmshopacc"), std::function<void()>(&showShopAccount));
     kv::core::registerScreen(QStringLiteral("frmshopexpence"),
                              std::function<void()>(&showShopExpense));

@@ -261,11 +261,12 @@ void lockDayCloses(Database &db, bool closing)
         kv::db::lockNameSharedForWork(db, kDayCloseLock);
 }
 
-std::optional<QVariantList> lockDayCloses(Database &db, bool closing, const QString &thenRead,
-                                          const QVariantList &values)
+kv::db::SharedLockRead lockDayCloses(Database &db, bool closing, const QString &thenRead,
+                                     const QVariantList &values)
 {
-    return closing ? kv::db::lockNameForWork(db, kDayCloseLock, thenRead, values)
-                   : kv::db::lockNameSharedForWork(db, kDayCloseLock, thenRead, values);
+    if (closing)
+        return {kv::db::lockNameForWork(db, kDayCloseLock, thenRead, values), true};
+    return kv::db::lockNameSharedForWork(db, kDayCloseLock, thenRead, values);
 }
 
 BookedBeforeOpening::BookedBeforeOpening(const QDate &day, const QDate &opening)

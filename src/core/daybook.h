@@ -4,6 +4,7 @@
 // The day's sale figures are in daysales.h, the days' figures and closes in daysummary.h.
 
 #include "platform/db/database.h"
+#include "platform/db/worklocks.h"
 #include "platform/money.h"
 
 #include <QDate>
@@ -73,9 +74,10 @@ dayBookSumsRange(kv::db::Database &db, const QDate &first, const QDate &last);
 // file: nothing to take.
 void lockDayCloses(kv::db::Database &db, bool closing);
 // The same, and then `thenRead` (with `values`) as it stands once the lock is held, in the
-// same round trip: its first row, nothing when it has none.
-std::optional<QVariantList> lockDayCloses(kv::db::Database &db, bool closing,
-                                          const QString &thenRead, const QVariantList &values);
+// same round trip: its first row, nothing when it has none; and whether the lock is held alone
+// (taken so, or shared where the write transaction holds the whole file).
+kv::db::SharedLockRead lockDayCloses(kv::db::Database &db, bool closing, const QString &thenRead,
+                                     const QVariantList &values);
 
 // A unit of work asked to book on a day before the shop's opening date (DayBooking refuses
 // it: the books begin with the opening day's row, and money dated before it would reach no

@@ -6,6 +6,7 @@
 
 #include "daybook.h"
 #include "daysales.h"
+#include "headofficequeue.h"
 #include "paymentkind.h"
 #include "session.h"
 #include "shopprofile.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <set>
 
 namespace kv::core {
 
@@ -363,8 +365,9 @@ Money previousFrom(const std::vector<BookRow> &rows, const QDate &day,
 // The rest of `day` carried into the days after it: each later row's Previous Amount follows
 // the rest of the row before it, and its Rest moves by as much (what the day itself moved
 // stays); a closed day's close follows its row. Stops at the first row whose Previous Amount
-// already follows.
-void carryForward(kv::db::Database &db, const QDate &day, const QDate &openingDate)
+// already follows. The days whose close it changed go into `changedCloses`.
+void carryForward(kv::db::Database &db, const QDate &day, const QDate &openingDate,
+                  std::set<QDate> &changedCloses)
 {
     std::vector<BookRow> rows;
     for (kv::db::RecordSet rs = db.query(
@@ -386,16 +389,20 @@ void carryForward(kv::db::Database &db, const QDate &day, const QDate &openingDa
         db.exec(QStringLiteral("UPDATE AccountRecord SET PreviousAmount = ?, RestAmount = ? "
                                "WHERE RecordDate = ?"),
                 values);
-        db.exec(QStringLiteral("UPDATE DayClose SET PreviousAmount = ?, RestAmount = ? WHERE "
-                               "RecordDate = ?"),
-                values);
+        if (db.exec(QStringLiteral("UPDATE DayClose SET PreviousAmount = ?, RestAmount = ? "
+                                   "WHERE RecordDate = ?"),
+                    values)
+            != 0)
+            changedCloses.insert(r.day);
     }
 }
 
 // A closed day, or a day with its day-book row, takes its figures as the records now give
 // them: its close is written again (as the close would store it now) and its row's Previous
-// Amount and Rest with it. A day without either is left for its close.
-void restate(kv::db::Database &db, const QDate &day, const QDate &openingDate)
+// Amount and Rest with it. A day without either is left for its close. The day goes into
+// `changedCloses` when its close changed.
+void restate(kv::db::Database &db, const QDate &day, const QDate &openingDate,
+             std::set<QDate> &changedCloses)
 {
     const kv::db::RecordSet row = db.query(
         QStringLiteral("SELECT PreviousAmount, RestAmount, CASE WHEN EXISTS (SELECT 1 FROM "
@@ -407,8 +414,10 @@ void restate(kv::db::Database &db, const QDate &day, const QDate &openingDate)
     const std::optional<DaySummary> now = workOutDay(db, day, openingDate);
     if (!now)
         return;
-    if (row.field(2).toInt() == 1)
+    if (row.field(2).toInt() == 1 && dayClose(db, day) != now) {
         storeClose(db, day, *now, std::nullopt);
+        changedCloses.insert(day);
+    }
     if (Money::fromVariant(row.field(0)) != now->previous
         || Money::fromVariant(row.field(1)) != now->rest)
         db.exec(QStringLiteral("UPDATE AccountRecord SET PreviousAmount = ?, RestAmount = ? "
@@ -426,6 +435,8 @@ struct BookingStart
     // One of the unit's days has no day-book row yet while an earlier day has one: the unit
     // may add the row, which starts from the earlier day's balances.
     bool newRow = false;
+    // The lock is held alone (taken so, or the whole file is held).
+    bool heldAlone = false;
 };
 // The day close's lock taken, and what the unit asks as it starts read once it is held, in one
 // round trip.
@@ -440,7 +451,7 @@ BookingStart bookingStart(kv::db::Database &db, const std::vector<QDate> &days, 
                                   "AND EXISTS (SELECT 1 FROM AccountRecord WHERE RecordDate < ?))");
         rowlessValues << d << d;
     }
-    const auto row = lockDayCloses(
+    const kv::db::SharedLockRead locked = lockDayCloses(
         db, alone,
         QStringLiteral("SELECT (SELECT MIN(OpeningDate) FROM AppConfigure), CASE WHEN EXISTS "
                        "(SELECT 1 FROM DayClose WHERE %1) OR EXISTS (SELECT 1 FROM "
@@ -448,8 +459,12 @@ BookingStart bookingStart(kv::db::Database &db, const std::vector<QDate> &days, 
                        "THEN 1 ELSE 0 END")
             .arg(closed.join(QStringLiteral(" OR ")), rowless.join(QStringLiteral(" OR "))),
         closedValues + QVariantList {days.front()} + rowlessValues);
-    return row ? BookingStart {row->at(0).toDate(), row->at(1).toInt() == 1, row->at(2).toInt() == 1}
-               : BookingStart {};
+    const std::optional<QVariantList> &row = locked.row;
+    BookingStart start;
+    if (row)
+        start = {row->at(0).toDate(), row->at(1).toInt() == 1, row->at(2).toInt() == 1};
+    start.heldAlone = locked.alone;
+    return start;
 }
 
 // The days of a range on which the book moved (what dayHasTransactions looks at).
@@ -490,7 +505,80 @@ std::map<QDate, std::pair<Money, qint64>> conditionsRange(kv::db::Database &db,
     return days;
 }
 
+// A day's close as the head office's queue keeps it: its date.
+QString dayCloseKey(const QDate &day)
+{
+    return day.toString(Qt::ISODate);
+}
+
+// The head office is sent the closes of `days` as they stand when the call goes, kept in the
+// unit's transaction: never lost, nor sent for a change rolled back.
+void queueDayCloses(kv::db::Database &db, const std::set<QDate> &days)
+{
+    if (days.empty())
+        return;
+    QStringList keys;
+    for (const QDate &d : days)
+        keys << dayCloseKey(d);
+    queueHeadOfficeCalls(db, kDayCloseCall, keys);
+    sendQueuedCallsMeanwhile();
+}
+
+// The VAT balance of each of the days' day-book rows.
+std::map<QDate, std::optional<Money>> vatBalances(kv::db::Database &db,
+                                                  const std::vector<QDate> &days)
+{
+    std::map<QDate, std::optional<Money>> out;
+    for (const QDate &d : days) {
+        const auto row = db.firstRow(
+            QStringLiteral("SELECT VatAmount FROM AccountRecord WHERE RecordDate = ?"), {d});
+        // a day without its row: the balance its row would start from
+        out[d] = row ? std::optional(Money::fromVariant(row->at(0))) : vatBalanceOn(db, d);
+    }
+    return out;
+}
+
 } // namespace
+
+QVariantList dayCloseArguments(const QString &shopNo, const QDate &day, const DaySummary &c,
+                               const Money &vat)
+{
+    return {shopNo,
+            c.previous.toVariant(),
+            c.totalSale.toVariant(),
+            c.cash.toVariant(),
+            c.card.toVariant(),
+            c.discount.toVariant(),
+            Money::whole(c.quantity).toVariant(),
+            c.expense.toVariant(),
+            c.advance.toVariant(),
+            c.refund.toVariant(),
+            c.deposit.toVariant(),
+            c.cardReceive.toVariant(),
+            c.rest.toVariant(),
+            day.toString(QStringLiteral("dd/MM/yyyy")),
+            vat.toVariant()};
+}
+
+std::optional<QVariantList> storedDayCloseArguments(kv::db::Database &db, const QDate &day)
+{
+    const std::optional<DaySummary> close = dayClose(db, day);
+    if (!close)
+        return std::nullopt;
+    const auto shop = db.firstRow(QStringLiteral(
+        "SELECT (SELECT MIN(Slicensesno) FROM AppConfigure), (SELECT VatAmount FROM "
+        "AccountRecord WHERE RecordDate = ?)"),
+                                  {day});
+    return dayCloseArguments(shop ? shop->at(0).toString() : QString(), day, *close,
+                             shop ? Money::fromVariant(shop->at(1)) : Money());
+}
+
+void registerDayCloseCalls()
+{
+    addQueuedCallArguments(kDayCloseCall, [](kv::db::Database &db, const QString &key) {
+        return storedDayCloseArguments(db, QDate::fromString(key, Qt::ISODate));
+    });
+}
 
 bool vatPercentIsZero(const QString &vatPercent)
 {
@@ -682,7 +770,9 @@ std::optional<ClosedDayBook> closeDayBook(kv::db::Database &db, const QDate &day
                 return std::nullopt;
             storeDayRow(db, day, figures->previous, figures->rest, vatPercent);
             storeClose(db, day, *figures, at);
-            carryForward(db, day, openingDate);
+            std::set<QDate> changed {day};
+            carryForward(db, day, openingDate, changed);
+            queueDayCloses(db, changed);
             ClosedDayBook closed {*figures, Money::fromVariant(db.scalar(
                                                 db.dialect().selectFirst(
                                                     1, QStringLiteral("VatAmount FROM "
@@ -694,55 +784,8 @@ std::optional<ClosedDayBook> closeDayBook(kv::db::Database &db, const QDate &day
         });
 }
 
-namespace {
-
-// The days this thread found to need settling (closed, or followed by a later day's row): a
-// unit booking on one of them takes the day close's lock alone from its start. Closes are not
-// undone and rows not removed, so a day stays known; a few are kept.
-thread_local std::vector<QDate> t_settlingDays;
-
-bool knownToSettle(const std::vector<QDate> &days)
-{
-    for (const QDate &d : days)
-        if (std::find(t_settlingDays.begin(), t_settlingDays.end(), d) != t_settlingDays.end())
-            return true;
-    return false;
-}
-
-void keepSettling(const std::vector<QDate> &days)
-{
-    if (t_settlingDays.size() > 32)
-        t_settlingDays.clear();
-    for (const QDate &d : days)
-        if (std::find(t_settlingDays.begin(), t_settlingDays.end(), d) == t_settlingDays.end())
-            t_settlingDays.push_back(d);
-}
-
-// The days whose first day-book row this thread's unit is about to add: run again, the unit
-// takes the lock alone until it finds the row there, so that the row starts from the day
-// before's balances with every unit still booking on that day committed (a VAT balance added
-// there after the row was made would never reach it). Once the row is there, units of the day
-// share the lock again.
-thread_local std::vector<QDate> t_newRowDays;
-
-bool addsNewRow(const std::vector<QDate> &days)
-{
-    for (const QDate &d : days)
-        if (std::find(t_newRowDays.begin(), t_newRowDays.end(), d) != t_newRowDays.end())
-            return true;
-    return false;
-}
-
-void rowsFound(const std::vector<QDate> &days)
-{
-    std::erase_if(t_newRowDays, [&](const QDate &d) {
-        return std::find(days.begin(), days.end(), d) != days.end();
-    });
-}
-
-} // namespace
-
-DayBooking::DayBooking(kv::db::Database &db, std::initializer_list<QDate> days)
+DayBooking::DayBooking(kv::db::Database &db, std::initializer_list<QDate> days,
+                       kv::db::Attempt &attempt)
     : m_db(db)
 {
     for (const QDate &d : days)
@@ -753,35 +796,26 @@ DayBooking::DayBooking(kv::db::Database &db, std::initializer_list<QDate> days)
     if (m_days.empty())
         m_days.push_back(QDate());
     // Shared with every other unit that books; alone, as a close is, where the unit amends a
-    // closed day or carries a day into the days after it. A unit that finds so only once it
-    // holds the lock shared (a close came in meanwhile) is run again from its start and takes
-    // it alone then: a shared lock is never raised to an alone one while other units hold it
-    // shared (they would wait for each other).
-    const bool alone = knownToSettle(m_days) || addsNewRow(m_days);
+    // closed day, carries a day into the days after it or adds a day's first row. A unit that
+    // finds so only once it holds the lock shared (a close came in meanwhile) is run again from
+    // its start, its attempt noting that it takes the lock alone: a shared lock is never raised
+    // to an alone one while other units hold it shared (they would wait for each other).
     if (!m_days.front().isValid()) {
-        lockDayCloses(db, alone);
+        lockDayCloses(db, attempt.lockAlone);
         return;
     }
-    const BookingStart start = bookingStart(db, m_days, alone);
+    const BookingStart start = bookingStart(db, m_days, attempt.lockAlone);
     if (start.opening.isValid() && m_days.front() < start.opening)
         throw BookedBeforeOpening(m_days.front(), start.opening);
     m_settle = start.settle;
-    if (!start.newRow)
-        rowsFound(m_days);
     if (!start.settle && !start.newRow)
         return;
-    if (alone || db.dialect().transactionLockSql().isEmpty())
-        return; // held alone, or the write transaction holds the whole file
-    if (start.settle) {
-        keepSettling(m_days);
-        throw kv::db::DbError(QStringLiteral("A day's close came in while the work waited for it."),
-                              kv::db::Failure::Transient);
+    if (!start.heldAlone) {
+        attempt.lockAlone = true;
+        throw kv::db::RunAgain();
     }
-    if (t_newRowDays.size() > 32)
-        t_newRowDays.clear();
-    t_newRowDays.insert(t_newRowDays.end(), m_days.begin(), m_days.end());
-    throw kv::db::DbError(QStringLiteral("A new day's first booking waits for the day before's."),
-                          kv::db::Failure::Transient);
+    if (m_settle)
+        m_vatBefore = vatBalances(db, m_days);
 }
 
 void DayBooking::settle()
@@ -789,10 +823,23 @@ void DayBooking::settle()
     if (!m_settle)
         return;
     const QDate opening = openingDay(m_db);
+    std::set<QDate> changed;
     for (const QDate &day : m_days) {
-        restate(m_db, day, opening);
-        carryForward(m_db, day, opening);
+        restate(m_db, day, opening, changed);
+        carryForward(m_db, day, opening, changed);
     }
+    // VAT moved on one of the days moved the balance of every later row: the closes from there
+    // on are sent with it.
+    const auto vatNow = vatBalances(m_db, m_days);
+    for (const QDate &day : m_days)
+        if (vatNow.at(day) != m_vatBefore.at(day)) {
+            for (kv::db::RecordSet rs = m_db.query(
+                     QStringLiteral("SELECT RecordDate FROM DayClose WHERE RecordDate >= ?"), {day});
+                 !rs.eof(); rs.moveNext())
+                changed.insert(rs.field(0).toDate());
+            break;
+        }
+    queueDayCloses(m_db, changed);
 }
 
 void keepInvoiceChange(kv::db::Database &db, const InvoiceChange &change, const QDateTime &at)

@@ -13,11 +13,13 @@
 // day's Previous Amount and Rest in the same transaction.
 
 #include "platform/db/database.h"
+#include "platform/db/retry.h"
 #include "platform/money.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QVariantList>
 
 #include <cstdint>
 #include <initializer_list>
@@ -100,23 +102,43 @@ std::optional<ClosedDayBook> closeDayBook(kv::db::Database &db, const QDate &day
                                           const QDate &openingDate, const QString &vatPercent,
                                           const QDateTime &at);
 
+// ---- The head office's copy of the closes
+
+// Whatever changes a day's stored close (a close, one made again, money booked on a closed
+// day, a close carried into a later day, VAT moved under a closed day) keeps the head office's
+// call of that day in the same transaction (headofficequeue.h), once for the unit of work; the
+// call is made from the close as it stands when it goes.
+inline const QString kDayCloseCall = QStringLiteral("OprationSummery");
+// The call's fifteen arguments: the shop's number, the close's figures, the day and its
+// day-book row's VAT balance.
+QVariantList dayCloseArguments(const QString &shopNo, const QDate &day, const DaySummary &close,
+                               const kv::Money &vat);
+// The same from the day's close as it is stored now; none for a day without a close.
+std::optional<QVariantList> storedDayCloseArguments(kv::db::Database &db, const QDate &day);
+// Tells the head office's queue how a kept call of a day's close is made. At start-up.
+void registerDayCloseCalls();
+
 // ---- Booking on a day
 
 // A unit of work that books on a day (a sale, an exchange, an invoice's save, re-save or
-// return, money received, a customer return, card money, a deposit, an expense, an advance):
+// return, a condition's booking, money received, a customer return, card money, a deposit, an expense, an advance):
 // made inside the unit's transaction before it touches any row, it takes the day close's lock
 // (kv::core::lockDayCloses) shared, or alone where the day is closed, a later day is in the
 // day book already, or the day has no row in it yet (its first row starts from the balances
-// of the day before, with every unit still booking there committed); settle(), after the unit's writes and before its commit, then amends the
-// closed day's figures and carries the day's rest into every later day. The unit stores what
-// it books on the day it was given, never another; a day before the shop's opening date is
-// refused (kv::core::BookedBeforeOpening, daybook.h).
+// of the day before, with every unit still booking there committed); settle(), after the
+// unit's writes and before its commit, then amends the closed day's figures, carries the day's
+// rest into every later day and keeps the head office's calls of the closes it changed. The
+// unit stores what it books on the day it was given, never another; a day before the shop's
+// opening date is refused (kv::core::BookedBeforeOpening, daybook.h). Made by a unit that runs
+// in kv::db::retryTransient with the attempt it is handed: one that finds, holding the lock
+// shared, that it must hold it alone notes so in the attempt and asks to be run again
+// (kv::db::RunAgain), never a failure.
 class DayBooking
 {
 public:
-    DayBooking(kv::db::Database &db, std::initializer_list<QDate> days);
-    DayBooking(kv::db::Database &db, const QDate &day)
-        : DayBooking(db, {day})
+    DayBooking(kv::db::Database &db, std::initializer_list<QDate> days, kv::db::Attempt &attempt);
+    DayBooking(kv::db::Database &db, const QDate &day, kv::db::Attempt &attempt)
+        : DayBooking(db, {day}, attempt)
     {
     }
     const QDate &day() const { return m_days.front(); }
@@ -126,6 +148,7 @@ private:
     kv::db::Database &m_db;
     std::vector<QDate> m_days; // in date order
     bool m_settle = false;
+    std::map<QDate, std::optional<kv::Money>> m_vatBefore; // of each day, when it settles
 };
 
 // What a re-save or a return of an invoice changed of its totals and pieces. Kept when made on

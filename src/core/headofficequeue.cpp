@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QUuid>
 
@@ -190,7 +191,8 @@ void sendQueuedCallsMeanwhile()
 {
     static QPointer<QTimer> going;
     auto *app = QCoreApplication::instance();
-    if (!app || going)
+    // Kept calls of a worker's units wait for the window's thread to send them.
+    if (!app || going || QThread::currentThread() != app->thread())
         return;
     going = new QTimer(app);
     going->setInterval(kTickMs);

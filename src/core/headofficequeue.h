@@ -77,7 +77,8 @@ QueuedCallsSent sendQueuedHeadOfficeCalls(kv::db::Database &shop);
 
 // Once the session's link to the head office answered: one round goes, a few calls at a time on
 // a timer of the application, so that no window waits for them. A failure stops it; what is
-// left goes at the next start.
+// left goes at the next start. Also called where a unit of work on the window's thread kept a
+// call, which goes once the unit committed (the timer ticks after it); elsewhere nothing.
 void sendQueuedCallsMeanwhile();
 
 // A call the head office refused, as the administrator sees it.

@@ -31,7 +31,8 @@ namespace {
 
 void countReturn(Database &db, const QString &customerCode, const QString &style,
                  const Money &vatRate, ReturnScan &result);
-void finishReturnsOnce(Database &db, const ReturnShop &shop, FinishedReturns &finished);
+void finishReturnsOnce(Database &db, const ReturnShop &shop, FinishedReturns &finished,
+                       kv::db::Attempt &attempt);
 
 // How often a scan starts again when another till's Finish takes the row it counts on away.
 constexpr int kScanAttempts = 50;
@@ -439,23 +440,24 @@ void resetReturns(Database &db)
 FinishedReturns finishReturns(Database &db, const ReturnShop &shop)
 {
     FinishedReturns finished;
-    kv::db::retryTransient(db, [&] {
+    kv::db::retryTransient(db, [&](kv::db::Attempt &attempt) {
         finished = FinishedReturns {};
-        finishReturnsOnce(db, shop, finished);
+        finishReturnsOnce(db, shop, finished, attempt);
     });
     return finished;
 }
 
 namespace {
 
-void finishReturnsOnce(Database &db, const ReturnShop &asked, FinishedReturns &finished)
+void finishReturnsOnce(Database &db, const ReturnShop &asked, FinishedReturns &finished,
+                       kv::db::Attempt &attempt)
 {
     kv::db::Transaction tx(db);
     // The returns and the VAT they move are the business day's, also after its close (which
     // they amend).
     ReturnShop shop = asked;
     shop.bookDay = shop.today = asked.bookDay.isValid() ? asked.bookDay : asked.today;
-    kv::core::DayBooking booking(db, shop.bookDay);
+    kv::core::DayBooking booking(db, shop.bookDay, attempt);
     std::set<QString> customers;
     for (const PendingRow &row : pendingRows(db)) {
         if (row.quantity > 0 && !takeBack(db, shop, row, finished.mirror)) {

@@ -192,7 +192,8 @@ Notice partialQuestion()
 
 namespace {
 
-SavedReceipt saveReceiptOnce(kv::db::Database &db, const ReceiptEntry &e, const ReceiptContext &c)
+SavedReceipt saveReceiptOnce(kv::db::Database &db, const ReceiptEntry &e, const ReceiptContext &c,
+                             kv::db::Attempt &attempt)
 {
     using kv::wholesale::CustomerInvoice;
     const Money paid = *Money::parse(e.paid.trimmed());
@@ -203,7 +204,7 @@ SavedReceipt saveReceiptOnce(kv::db::Database &db, const ReceiptEntry &e, const 
     kv::db::Transaction tx(db);
     // The day the money comes in: the business day, also after its close (which it amends).
     const QDate day = kv::core::businessDay(c.now);
-    kv::core::DayBooking booking(db, day);
+    kv::core::DayBooking booking(db, day, attempt);
     kv::wholesale::settleEarlierReceiptsOf(db, e.customerCode, saved.calls);
     const QString key = kv::wholesale::newReceiptKey();
 
@@ -351,7 +352,9 @@ SavedReceipt saveReceipt(kv::db::Database &db, const ReceiptEntry &e, const Rece
     if (check.askPartial)
         return {partialQuestion(), {}};
     SavedReceipt saved;
-    kv::db::retryTransient(db, [&] { saved = saveReceiptOnce(db, e, c); });
+    kv::db::retryTransient(db, [&](kv::db::Attempt &attempt) {
+        saved = saveReceiptOnce(db, e, c, attempt);
+    });
     return saved;
 }
 

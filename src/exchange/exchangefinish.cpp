@@ -83,12 +83,12 @@ public:
         m_dateText = kv::core::shortDateText(m_date);
     }
 
-    StoredExchange run()
+    StoredExchange run(kv::db::Attempt &attempt)
     {
         kv::db::Transaction tx(m_db);
         // The exchange is the day's the screen shows, also after the day's close (which it
         // amends).
-        kv::core::DayBooking booking(m_db, m_date);
+        kv::core::DayBooking booking(m_db, m_date, attempt);
         step(u"frmchangeproduct_save_sale_account");
         frmchangeproduct_save_sale_account();
         step(u"frmchangeproduct_save_sale_detail");
@@ -682,7 +682,9 @@ StoredExchange storeExchange(Database &db,
     std::optional<PieceGone> gone;
     try {
         return kv::db::retryTransientFor<StoredExchange>(
-            db, [&] { return ExchangeWriter(db, bill, ctx, trace).run(); });
+            db, [&](kv::db::Attempt &attempt) {
+                return ExchangeWriter(db, bill, ctx, trace).run(attempt);
+            });
     } catch (const PieceGone &p) {
         gone = p;
     }

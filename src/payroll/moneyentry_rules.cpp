@@ -157,12 +157,12 @@ std::variant<Notice, HeadOfficeCall> saveMoneyEntry(kv::db::Database &db, EntryK
     const Words &k = words(kind);
     const QTime time(now.time().hour(), now.time().minute(), now.time().second());
     return kv::db::retryTransientFor<std::variant<Notice, HeadOfficeCall>>(
-        db, [&]() -> std::variant<Notice, HeadOfficeCall> {
+        db, [&](kv::db::Attempt &attempt) -> std::variant<Notice, HeadOfficeCall> {
             kv::db::Transaction tx(db);
             // An advance is its date's, also after that day's close (which it amends).
             std::optional<kv::core::DayBooking> booking;
             if (kind == EntryKind::Advance)
-                booking.emplace(db, entry.date);
+                booking.emplace(db, entry.date, attempt);
             if (const auto refusal = checkEntry(db, kind, entry))
                 return *refusal;
             const kv::Money amount = *kv::Money::parse(entry.amount);

@@ -472,13 +472,14 @@ FinishCheck checkFinish(const SaleBill &bill, const QString &salesperson, bool n
 
 namespace {
 
-StoredSale storeSaleOnce(Database &db, const SaleBill &bill, const FinishInput &asked)
+StoredSale storeSaleOnce(Database &db, const SaleBill &bill, const FinishInput &asked,
+                         kv::db::Attempt &attempt)
 {
     StoredSale sale;
     kv::db::Transaction tx(db);
     // The bill is the day's the screen shows, also after the day's close (which it amends).
     const FinishInput &in = asked;
-    kv::core::DayBooking booking(db, in.saleDate);
+    kv::core::DayBooking booking(db, in.saleDate, attempt);
     sale.saleDate = in.saleDate;
 
     sale.billNumber = insertSaleAccount(db, bill, in);
@@ -572,7 +573,9 @@ StoredSale storeSale(Database &db, const SaleBill &bill, const FinishInput &in)
 {
     if (std::optional<Notice> unsound = unsoundBill(figuresOf(bill)))
         throw FinishRefused(*unsound);
-    return kv::db::retryTransientFor<StoredSale>(db, [&] { return storeSaleOnce(db, bill, in); });
+    return kv::db::retryTransientFor<StoredSale>(db, [&](kv::db::Attempt &attempt) {
+        return storeSaleOnce(db, bill, in, attempt);
+    });
 }
 
 bool mirrorSale(const StoredSale &sale, const HeadOfficeCaller &call)

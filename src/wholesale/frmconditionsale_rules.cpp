@@ -1,7 +1,10 @@
 #include "frmconditionsale_rules.h"
 
 #include "core/businessday.h"
+#include "core/daysummary.h"
 #include "core/paymentkind.h"
+
+#include "platform/db/retry.h"
 
 namespace kv::wholesale {
 
@@ -47,30 +50,35 @@ saveBooking(kv::db::Database &db, const BookingEntry &e, const QString &shopNo)
 {
     if (auto refusal = checkBooking(e))
         return *refusal;
-    kv::db::Transaction tx(db);
-    const int booked = db.exec(
-        QStringLiteral("UPDATE SaleCondition SET ConditionNo = ?, Transpoter = ?, BookingFrom = ?, "
-                       "DelivaryFrom = ?, BookingBy = ?, BookingDate = ?, Delivarydate = ?, "
-                       "Status = ? WHERE invoice_no = ? AND Status IN (?, ?)"),
-        {e.reference,
-         e.transporter,
-         e.bookingFrom,
-         e.deliveryFrom,
-         e.bookingBy,
-         e.bookingDate,
-         e.deliveryDate,
-         QStringLiteral("1"),
-         e.invoiceNo,
-         QStringLiteral("2"),
-         QStringLiteral("1")});
-    if (booked == 0)
+    // Booked, the invoice counts in its day's sales, no longer in the day's condition figures:
+    // the booking is the invoice's day's, also after that day's close (which it amends).
+    const bool booked = kv::db::retryTransientFor<bool>(db, [&](kv::db::Attempt &attempt) {
+        kv::db::Transaction tx(db);
+        const QDate day
+            = db.scalar(QStringLiteral("SELECT InvoiceDate FROM CustomerAccount WHERE SBillno = ?"),
+                        {e.invoiceNo})
+                  .toDate();
+        kv::core::DayBooking booking(db, day, attempt);
+        if (db.exec(QStringLiteral("UPDATE SaleCondition SET ConditionNo = ?, Transpoter = ?, "
+                                   "BookingFrom = ?, DelivaryFrom = ?, BookingBy = ?, "
+                                   "BookingDate = ?, Delivarydate = ?, Status = ? WHERE "
+                                   "invoice_no = ? AND Status IN (?, ?)"),
+                    {e.reference, e.transporter, e.bookingFrom, e.deliveryFrom, e.bookingBy,
+                     e.bookingDate, e.deliveryDate, QStringLiteral("1"), e.invoiceNo,
+                     QStringLiteral("2"), QStringLiteral("1")})
+            == 0)
+            return false;
+        db.exec(QStringLiteral("UPDATE CustomerAccount SET CardName = ? WHERE SBillno = ?"),
+                {kv::core::paymentText(kv::core::PaymentKind::Condition), e.invoiceNo});
+        booking.settle();
+        tx.commit();
+        return true;
+    });
+    if (!booked)
         return Notice {QStringLiteral("This invoice has no condition sale to book."),
                        QStringLiteral("Invoice Number"),
                        Icon::Information,
                        QStringLiteral("txtinvoiceno")};
-    db.exec(QStringLiteral("UPDATE CustomerAccount SET CardName = ? WHERE SBillno = ?"),
-            {kv::core::paymentText(kv::core::PaymentKind::Condition), e.invoiceNo});
-    tx.commit();
     return kv::core::HeadOfficeCall {QStringLiteral("ConditionSale"),
                                      {shopNo,
                                       e.reference,

@@ -410,7 +410,7 @@ std::variant<Notice, SavedInvoice> InvoiceBook::save(const InvoiceEntry &entry,
     kv::db::StoreOnce own;
     try {
         saved = (once ? *once : own).run(m_db, [&] {
-            kv::db::retryTransient(m_db, [&] {
+            kv::db::retryTransient(m_db, [&](kv::db::Attempt &learnt) {
                 for (int attempt = 1;; ++attempt) {
                     saved = SavedInvoice {};
                     try {
@@ -425,7 +425,7 @@ std::variant<Notice, SavedInvoice> InvoiceBook::save(const InvoiceEntry &entry,
                         // Numbered in the month of the invoice's date, which it carries.
                         saved.invoiceNo = nextInvoiceNumber(m_db, invoicePrefix(m_shop.shopNo),
                                                             entry.invoiceDate);
-                        storeNew(entry, lines, saved);
+                        storeNew(entry, lines, saved, learnt);
                         kv::db::commitWith(tx, saved);
                         return;
                     } catch (const kv::db::DbError &e) {
@@ -454,13 +454,14 @@ std::variant<Notice, SavedInvoice> InvoiceBook::save(const InvoiceEntry &entry,
 
 void InvoiceBook::storeNew(const InvoiceEntry &asked,
                            const std::vector<const InvoiceLine *> &lines,
-                           SavedInvoice &saved)
+                           SavedInvoice &saved,
+                           kv::db::Attempt &attempt)
 {
     // The invoice is the day's its screen shows, its money and VAT the business day's, also
     // after their close (which they amend).
     const InvoiceEntry &entry = asked;
     const QDate day = bookDay();
-    kv::core::DayBooking booking(m_db, {entry.invoiceDate, day});
+    kv::core::DayBooking booking(m_db, {entry.invoiceDate, day}, attempt);
     const bool condition = kindOf(entry) == PaymentKind::Condition;
     Sale sale {saved.invoiceNo,
                entry.areaCode,
@@ -673,9 +674,9 @@ std::variant<Notice, ReturnedLine> InvoiceBook::returnLine(const QString &invoic
     ReturnedLine returned;
     std::vector<HeadOfficeCall> &mirror = returned.mirror;
     try {
-        kv::db::retryTransient(m_db, [&] {
+        kv::db::retryTransient(m_db, [&](kv::db::Attempt &attempt) {
             mirror.clear();
-            returnLineOnce(invoiceNo, areaCode, customerCode, line, mirror);
+            returnLineOnce(invoiceNo, areaCode, customerCode, line, mirror, attempt);
         });
     } catch (const Refused &refused) {
         return refused.notice;
@@ -689,12 +690,13 @@ void InvoiceBook::returnLineOnce(const QString &invoiceNo,
                                  const QString &areaCode,
                                  const QString &customerCode,
                                  const InvoiceLine &line,
-                                 std::vector<HeadOfficeCall> &mirror)
+                                 std::vector<HeadOfficeCall> &mirror,
+                                 kv::db::Attempt &attempt)
 {
     const qint64 quantity = line.invoiceQuantity;
     kv::db::Transaction tx(m_db);
     const QDate day = bookDay();
-    kv::core::DayBooking booking(m_db, day);
+    kv::core::DayBooking booking(m_db, day, attempt);
 
     // The line as it stands now, locked: another screen may have returned it, or a customer
     // return taken pieces off it, since this screen recalled it.
@@ -839,7 +841,9 @@ std::variant<Notice, SavedInvoice> InvoiceBook::resave(const QString &invoiceNo,
     kv::db::StoreOnce own;
     try {
         saved = (once ? *once : own).run(m_db, [&] {
-            kv::db::retryTransient(m_db, [&] { resaveOnce(invoiceNo, entry, lines, saved); });
+            kv::db::retryTransient(m_db, [&](kv::db::Attempt &attempt) {
+                resaveOnce(invoiceNo, entry, lines, saved, attempt);
+            });
             return saved;
         });
     } catch (const Refused &refused) {
@@ -852,13 +856,14 @@ std::variant<Notice, SavedInvoice> InvoiceBook::resave(const QString &invoiceNo,
 void InvoiceBook::resaveOnce(const QString &invoiceNo,
                              const InvoiceEntry &entry,
                              const std::vector<const InvoiceLine *> &lines,
-                             SavedInvoice &saved)
+                             SavedInvoice &saved,
+                             kv::db::Attempt &attempt)
 {
     saved.mirror.clear();
     {
         kv::db::Transaction tx(m_db);
         const QDate day = bookDay();
-        kv::core::DayBooking booking(m_db, day);
+        kv::core::DayBooking booking(m_db, day, attempt);
         const RecordSet account = m_db.query(
             m_db.dialect().selectForUpdate(QStringLiteral("TotalAmount, TotalDiscount, "
                                                           "PaidAmount, InvoiceDate FROM "

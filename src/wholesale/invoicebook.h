@@ -14,6 +14,7 @@
 #include "core/paymentkind.h"
 
 #include "platform/db/database.h"
+#include "platform/db/retry.h"
 #include "platform/db/storeonce.h"
 #include "platform/money.h"
 #include "platform/ui/notice.h"
@@ -173,16 +174,19 @@ public:
 private:
     void storeNew(const InvoiceEntry &entry,
                   const std::vector<const InvoiceLine *> &lines,
-                  SavedInvoice &saved);
+                  SavedInvoice &saved,
+                  kv::db::Attempt &attempt);
     void resaveOnce(const QString &invoiceNo,
                     const InvoiceEntry &entry,
                     const std::vector<const InvoiceLine *> &lines,
-                    SavedInvoice &saved);
+                    SavedInvoice &saved,
+                    kv::db::Attempt &attempt);
     void returnLineOnce(const QString &invoiceNo,
                         const QString &areaCode,
                         const QString &customerCode,
                         const InvoiceLine &line,
-                        std::vector<kv::core::HeadOfficeCall> &mirror);
+                        std::vector<kv::core::HeadOfficeCall> &mirror,
+                        kv::db::Attempt &attempt);
     void cancelReturn(const QString &invoiceNo,
                       const InvoiceLine &line,
                       std::vector<kv::core::HeadOfficeCall> &mirror);

@@ -5,7 +5,9 @@
 
 #include "support/databases/fixture.h"
 #include "support/databases/othertill.h"
+#include "support/databases/failingdb.h"
 #include "support/databases/privatepg.h"
+#include "support/databases/refusewrites.h"
 #include "support/screens/cashbook_frame.h"
 #include "support/screens/keeppicture.h"
 #include "support/shops/cashbook_seed.h"
@@ -31,6 +33,7 @@
 #include "core/daysummary.h"
 #include "core/schema.h"
 #include "core/headoffice.h"
+#include "core/headofficequeue.h"
 #include "core/session.h"
 
 #include "platform/clock.h"
@@ -790,15 +793,14 @@ private slots:
         KV_REQUIRE_PG();
         kv::test::ShopSession shop(kv::test::EngineUnderTest::Postgres);
         QVERIFY(shop.ok());
-        // Days of their own: this thread remembers the days it found to need settling.
         const QDate day = D.addDays(40), next = day.addDays(1);
         dayRow(shop, day, "5000", "450");
         // Another till's unit of work booking VAT on a day.
         const auto booksVat = [](const QDate &on, int vat) {
             return [on, vat](kv::db::Database &own) {
-                kv::db::retryTransient(own, [&] {
+                kv::db::retryTransient(own, [&](kv::db::Attempt &attempt) {
                     kv::db::Transaction tx(own);
-                    kv::core::DayBooking booking(own, on);
+                    kv::core::DayBooking booking(own, on, attempt);
                     kv::core::addVatToDayBook(own, Money::whole(vat), on);
                     booking.settle();
                     tx.commit();
@@ -808,7 +810,8 @@ private slots:
         kv::test::OtherTill nextDay(shop.spec(), [](kv::db::Database &) {}, booksVat(next, 20));
         {
             kv::db::Transaction tx(shop.db());
-            kv::core::DayBooking booking(shop.db(), day);
+            kv::db::Attempt first;
+            kv::core::DayBooking booking(shop.db(), day, first);
             kv::core::addVatToDayBook(shop.db(), Money::whole(50), day);
             booking.settle();
             QVERIFY2(nextDay.startUntilLockedOut(shop.db()),
@@ -826,7 +829,8 @@ private slots:
         kv::test::OtherTill sameDay(shop.spec(), [](kv::db::Database &) {}, booksVat(next, 5));
         {
             kv::db::Transaction tx(shop.db());
-            kv::core::DayBooking booking(shop.db(), next);
+            kv::db::Attempt first;
+            kv::core::DayBooking booking(shop.db(), next, first);
             QVERIFY2(!sameDay.startUntilLockedOut(shop.db()), "two units of one day waited");
             tx.commit();
         }
@@ -876,37 +880,153 @@ private slots:
         QCOMPARE(zero, QStringLiteral("     0")); // the argument is rewritten too
     }
 
-    // A close goes to the head office after the commit; an office that went down leaves the
-    // row saved and the indicator red.
-    void closeMirroredToTheHeadOffice()
+    // Every change of a day's stored close keeps the head office's call of that day in the
+    // same transaction, once for the unit of work: a close, a late close carried into two later
+    // closed days, an expense on a closed day carried the same way. Sent from the queue after
+    // each change, each change reaches the head office once, and its copy of every day is the
+    // shop's stored close. A change that rolls back keeps nothing.
+    void closesChangedReachTheHeadOffice_data() { engines_data(); }
+    void closesChangedReachTheHeadOffice()
     {
         KV_REQUIRE_PG();
         kv::test::ProgramFolder folder;
         kv::test::HeadOfficeStandIn office;
         QVERIFY2(office.ok(), qPrintable(office.error()));
-        kv::test::ShopSession shop(kv::test::EngineUnderTest::Sqlite);
-        QVERIFY(shop.ok());
+        KV_OPEN_SHOP(shop);
         office.useAsHeadOffice(folder);
-        restOfTheDay(shop);
-        shop.db().exec(QStringLiteral("UPDATE AccountRecord SET VatAmount = 450"));
+        kv::core::registerDayCloseCalls();
+        QVERIFY(korv_ConnectHeadOffice());
+        const QString call = QStringLiteral("OprationSummery");
+        const QDate d1 = D.addDays(1), d2 = D.addDays(2);
+        dayRow(shop, D.addDays(-1), "5000", "450");
+        shop.insert(QStringLiteral("AccountsName"), {"AccountsCode", "AccountsName", "AccountsType"},
+                    {1, QStringLiteral("Office"), 1});
+        for (const QDate &day : {D, d1, d2})
+            expense(shop, "100", day);
+        const auto kept = [&] {
+            QStringList days;
+            for (kv::db::RecordSet r = shop.db().query(QStringLiteral(
+                     "SELECT record_key FROM HeadOfficeQueue WHERE procedure_name = ? ORDER BY "
+                     "record_key"),
+                                                     {call});
+                 !r.eof(); r.moveNext())
+                days << r.field(0).toString();
+            return days;
+        };
+        const auto key = [](const QDate &day) { return day.toString(Qt::ISODate); };
+        // Sends what is kept; how often the head office was sent each day's close so far.
+        const auto send = [&] {
+            kv::core::sendQueuedHeadOfficeCalls(shop.db());
+            std::map<QDate, int> times;
+            for (const QStringList &c : office.calls(call))
+                ++times[QDate::fromString(c.value(13), QStringLiteral("dd/MM/yyyy"))];
+            return times;
+        };
+        // The head office's last copy of each day equals the shop's stored close.
+        const auto copiesEqualTheShop = [&] {
+            std::map<QDate, QStringList> copies;
+            for (const QStringList &c : office.calls(call))
+                copies[QDate::fromString(c.value(13), QStringLiteral("dd/MM/yyyy"))] = c;
+            for (const QDate &day : {D, d1, d2}) {
+                const std::optional<QVariantList> stored
+                    = kv::core::storedDayCloseArguments(shop.db(), day);
+                const QStringList copy = copies[day];
+                if (!stored || copy.size() != stored->size())
+                    return false;
+                for (int i = 0; i < copy.size(); ++i)
+                    if (i == 0 || i == 13 ? copy[i] != stored->at(i).toString()
+                                          : Money::fromVariant(copy[i])
+                                                != Money::fromVariant(stored->at(i)))
+                        return false;
+            }
+            return true;
+        };
 
-        kv::core::HeadOfficeLink link = kv::core::HeadOfficeLink::atLoad();
-        QVERIFY(link.shown && link.green);
-        const auto closed = closeAfter(shop.db(), D, closeFigures());
-        link.mirror(QStringLiteral("OprationSummery"),
-                    closed->headOfficeArguments(QStringLiteral("S01")));
-        QCOMPARE(office.calls(QStringLiteral("OprationSummery")),
-                 QList<QStringList>({{"S01", "5000", "12500", "12000", "0", "500", "0", "500",
-                                      "200", "300", "10000", "3000", "9000", "05/01/2024",
-                                      "450"}}));
-        QVERIFY(link.green);
+        // The two later days closed first: each its own call.
+        for (const QDate &day : {d1, d2})
+            QVERIFY(closeAfter(shop.db(), day, showDay(shop.db(), day, kOpening).figures));
+        QCOMPARE(kept(), QStringList({key(d1), key(d2)}));
+        QCOMPARE(send(), (std::map<QDate, int> {{d1, 1}, {d2, 1}}));
+        QVERIFY(kept().isEmpty());
 
-        folder.setSetting(QStringLiteral("HeadOffice/Port"), 1); // nothing listens there
-        link.mirror(QStringLiteral("OprationSummery"),
-                    closed->headOfficeArguments(QStringLiteral("S01")));
-        QVERIFY(!link.green);
-        QVERIFY(!gHeadOfficeOnline);
-        QCOMPARE(office.calls(QStringLiteral("OprationSummery")).size(), 1);
+        // The day closed late: its rest carries into both, three closes changed by one unit.
+        const auto late = closeAfter(shop.db(), D, showDay(shop.db(), D, kOpening).figures);
+        QVERIFY(late);
+        QCOMPARE(late->headOfficeArguments(QString()).value(12).toString(), QStringLiteral("4900"));
+        QCOMPARE(kept(), QStringList({key(D), key(d1), key(d2)}));
+        QCOMPARE(send(), (std::map<QDate, int> {{D, 1}, {d1, 2}, {d2, 2}}));
+        QVERIFY(copiesEqualTheShop());
+        QCOMPARE(previousAndRest(shop, "DayClose", d2),
+                 std::pair(Money::whole(4800), Money::whole(4700)));
+
+        // 50 spent on the closed day: it and the two after it, once each.
+        const auto spent = kv::cashbook::saveExpense(
+            shop.db(), {QStringLiteral("Office"), QStringLiteral("tea"), QStringLiteral("50"), D},
+            2, QDateTime(d2.addDays(1), QTime(12, 0)));
+        QVERIFY(std::holds_alternative<kv::cashbook::SavedExpense>(spent));
+        QCOMPARE(kept(), QStringList({key(D), key(d1), key(d2)}));
+        QCOMPARE(send(), (std::map<QDate, int> {{D, 2}, {d1, 3}, {d2, 3}}));
+        QVERIFY(copiesEqualTheShop());
+        QCOMPARE(office.calls(call).constLast().value(12).toDouble(), 4650.0);
+
+        // VAT taken in on the closed day moves the balance of every later row: the three go
+        // again with it.
+        kv::db::retryTransient(shop.db(), [&](kv::db::Attempt &attempt) {
+            kv::db::Transaction tx(shop.db());
+            kv::core::DayBooking booking(shop.db(), D, attempt);
+            kv::core::addVatToDayBook(shop.db(), Money::whole(30), D);
+            booking.settle();
+            tx.commit();
+        });
+        QCOMPARE(kept(), QStringList({key(D), key(d1), key(d2)}));
+        QCOMPARE(send(), (std::map<QDate, int> {{D, 3}, {d1, 4}, {d2, 4}}));
+        QVERIFY(copiesEqualTheShop());
+        QCOMPARE(office.calls(call).constLast().value(14).toDouble(), 480.0);
+
+        // Money that moves on no closed day and carries into none keeps nothing.
+        QVERIFY(std::holds_alternative<kv::cashbook::SavedExpense>(kv::cashbook::saveExpense(
+            shop.db(), {QStringLiteral("Office"), QStringLiteral("tea"), QStringLiteral("5"), d2.addDays(1)},
+            2, QDateTime(d2.addDays(1), QTime(13, 0)))));
+        QVERIFY(kept().isEmpty());
+
+        // An amendment that fails rolls its call back with it.
+        kv::test::refuseWrites(shop.db(), QStringLiteral("DayClose"), {QStringLiteral("UPDATE")});
+        QVERIFY_THROWS_EXCEPTION(
+            std::exception,
+            kv::cashbook::saveExpense(shop.db(),
+                                      {QStringLiteral("Office"), QStringLiteral("tea"),
+                                       QStringLiteral("7"), D},
+                                      2, QDateTime(d2.addDays(1), QTime(14, 0))));
+        QVERIFY(kept().isEmpty());
+        gHeadOfficeConnection.close();
+    }
+
+    // A unit of work that books on a closed day and then meets the other tills' transient
+    // failures four times is stored at its fifth attempt: learning that it must hold the day
+    // close's lock alone (on the server, where it took it shared first) costs it none of them.
+    void aBookingOnAClosedDayKeepsItsAttempts_data() { engines_data(); }
+    void aBookingOnAClosedDayKeepsItsAttempts()
+    {
+        KV_OPEN_SHOP(shop);
+        dayRow(shop, D.addDays(-1), "5000");
+        shop.insert(QStringLiteral("AccountsName"), {"AccountsCode", "AccountsName", "AccountsType"},
+                    {1, QStringLiteral("Office"), 1});
+        expense(shop, "100", D);
+        QVERIFY(closeAfter(shop.db(), D, showDay(shop.db(), D, kOpening).figures));
+        int attempts = 0;
+        kv::db::setRetryPause([&](int) { ++attempts; });
+        {
+            kv::test::InjectedTransient others(shop.db(), QStringLiteral("ShopExpense"),
+                                               kv::db::kTransientAttempts - 1);
+            const auto saved = kv::cashbook::saveExpense(
+                shop.db(), {QStringLiteral("Office"), QStringLiteral("tea"), QStringLiteral("50"), D},
+                2, QDateTime(D.addDays(1), QTime(12, 0)));
+            QVERIFY(std::holds_alternative<kv::cashbook::SavedExpense>(saved));
+            QCOMPARE(others.met(), kv::db::kTransientAttempts - 1);
+        }
+        kv::db::setRetryPause(nullptr);
+        QCOMPARE(attempts, kv::db::kTransientAttempts - 1);
+        QCOMPARE(previousAndRest(shop, "DayClose", D), std::pair(Money::whole(5000), Money::whole(4850)));
     }
 
     void dayCloseRoad()

@@ -845,14 +845,50 @@ private slots:
         QCOMPARE(after.figures.quantity, QStringLiteral("1"));
         QCOMPARE(kv::cashbook::showDay(db, d1, kOpening).figures, day1.figures);
 
+        // ---- Days 5 to 7: a condition invoice booked for dispatch while its day is open counts
+        // in that day's sales; one of day 6 booked on day 7, after day 6's close, amends that
+        // close at once: every reader gives day 6 with it, and day 6 closed again with nothing
+        // moved stores what its Show gave.
+        const QDate d5 = day(5), d6 = day(6), d7 = day(7);
+        const auto bookFor = [&](const QString &invoiceNo, const QDate &on, const char *reference) {
+            const auto booked = kv::wholesale::saveBooking(
+                db, {invoiceNo, kX, QStringLiteral("Bus"), QStringLiteral("A"), QStringLiteral("B"),
+                     QLatin1String(reference), QStringLiteral("clerk"), on, on.addDays(1)},
+                kShopNo);
+            const auto *refused = std::get_if<kv::ui::Notice>(&booked);
+            return refused ? refused->text : QString();
+        };
+        at(d5, 11);
+        const QString c5 = invoice(kX, {line(kWF, 2, "1000")}, "0", kv::wholesale::kCondition);
+        check(bookFor(c5, d5, "4711"), "the booking on its day");
+        drawer[d5] = Money();
+        QCOMPARE(kv::cashbook::showDay(db, d5, kOpening).figures.totalSale, QStringLiteral("2000"));
+        at(d6, 11);
+        const QString c6 = invoice(kX, {line(kWG, 2, "1000")}, "0", kv::wholesale::kCondition);
+        sell(db, d6, 3, PaymentKind::Cash, QStringLiteral("BDT")); // 1000 + 150
+        drawer[d6] = m("1150");
+        at(d6, 20);
+        QVERIFY(close(d6));
+        QCOMPARE(kv::cashbook::showDay(db, d6, kOpening).figures.totalSale, QStringLiteral("1000"));
+        at(d7, 10);
+        check(bookFor(c6, d7, "4712"), "the booking after its day's close");
+        drawer[d7] = Money();
+        const kv::cashbook::ShowResult booked = kv::cashbook::showDay(db, d6, kOpening);
+        QCOMPARE(booked.figures.totalSale, QStringLiteral("3000"));
+        QCOMPARE(booked.figures.condInvoice, QStringLiteral("0"));
+        at(d7, 20);
+        const auto redone = close(d6);
+        QVERIFY(redone);
+        QCOMPARE(redone->figures, booked.figures);
+
         // Each day's Rest + V moved by its drawer's money, and every reader agrees.
         Money before = m("10000");
-        for (const QDate &d : {d1, d2, d3, d4}) {
+        for (const QDate &d : {d1, d2, d3, d4, d6}) {
             const Money now = restAndVat(shop, d);
             QVERIFY2(now - before == drawer[d], qPrintable(d.toString(Qt::ISODate)));
             before = now;
         }
-        readersAgree(db, d1, d4);
+        readersAgree(db, d1, d7);
     }
 };
 

@@ -535,9 +535,12 @@ private slots:
                                             "'Day close'");
         const QVariantList values {5, QDate(2026, 12, 16), QStringLiteral("Day close")};
         const auto readAfterLock = [&](kv::db::Database &on) {
-            const std::optional<QVariantList> row
+            const kv::db::SharedLockRead locked
                 = kv::db::lockNameSharedForWork(on, name, read, values);
-            return row ? row->value(0).toInt() : -1;
+            // The file's write transaction holds it alone; the server shares it.
+            if (locked.alone != (on.engine() == kv::db::Engine::Sqlite))
+                return -2;
+            return locked.row ? locked.row->value(0).toInt() : -1;
         };
         auto &db = shop.db();
         db.exec(QStringLiteral("INSERT INTO ChangeProduct (PrevBillNo, CurBillNo) VALUES (1, 1)"));

@@ -33,18 +33,31 @@ void setRetryPause(std::function<void(int attempt)> p)
 
 void retryTransient(Database &db, const std::function<void()> &unit, int attempts)
 {
+    retryTransient(db, [&unit](Attempt &) { unit(); }, attempts);
+}
+
+void retryTransient(Database &db, const std::function<void(Attempt &)> &unit, int attempts)
+{
+    Attempt learnt;
     if (db.inTransaction() || attempts < 1) {
-        unit();
+        unit(learnt);
         return;
     }
     // The attempts share one wait for a held file: a file held past the limit is told
     // once the limit is reached, not after a limit for each attempt.
     const Database::WaitSpan oneWait(db);
-    for (int attempt = 1;; ++attempt) {
+    int runsAgain = 0;
+    for (int attempt = 1;;) {
         bool heldRow = false;
         try {
-            unit();
+            unit(learnt);
             return;
+        } catch (const RunAgain &) {
+            // Rolled back; run again at once with what it noted (each note is made once: a
+            // unit that asks again and again has noted nothing).
+            if (++runsAgain > kTransientAttempts)
+                throw DbError(QStringLiteral("The work asked to be run again without end."));
+            continue;
         } catch (const DbError &e) {
             if (!e.isTransient() || db.inTransaction())
                 throw;
@@ -61,6 +74,7 @@ void retryTransient(Database &db, const std::function<void()> &unit, int attempt
         }
         // A held row was waited for already: the next run goes after a short pause only.
         pause()(heldRow ? 1 : attempt);
+        ++attempt;
     }
 }
 

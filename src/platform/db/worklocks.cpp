@@ -43,11 +43,11 @@ std::optional<QVariantList> lockNameForWork(Database &db, const QString &name,
     return lockThenRead(db, db.dialect().transactionLockSql(), name, thenRead, values);
 }
 
-std::optional<QVariantList> lockNameSharedForWork(Database &db, const QString &name,
-                                                  const QString &thenRead,
-                                                  const QVariantList &values)
+SharedLockRead lockNameSharedForWork(Database &db, const QString &name, const QString &thenRead,
+                                     const QVariantList &values)
 {
-    return lockThenRead(db, db.dialect().transactionSharedLockSql(), name, thenRead, values);
+    const QString lock = db.dialect().transactionSharedLockSql();
+    return {lockThenRead(db, lock, name, thenRead, values), lock.isEmpty()};
 }
 
 SessionLock::SessionLock(Database &db, QString name)

@@ -38,9 +38,15 @@ void lockNameSharedForWork(Database &db, const QString &name);
 // row, nothing when it has none. What the unit of work that held the lock alone stored before
 // it let go is read (a day's close, by the units booking on a day). One round trip to a server
 // (Database::firstRowAfter). Throws DbError.
-std::optional<QVariantList> lockNameSharedForWork(Database &db, const QString &name,
-                                                  const QString &thenRead,
-                                                  const QVariantList &values = {});
+// Says whether the lock it took holds the name alone after all: it does where the write
+// transaction holds the whole database (the file), so no other unit takes it meanwhile.
+struct SharedLockRead
+{
+    std::optional<QVariantList> row;
+    bool alone = false;
+};
+SharedLockRead lockNameSharedForWork(Database &db, const QString &name, const QString &thenRead,
+                                     const QVariantList &values = {});
 
 // A lock of a name held by the connection's session past its transactions, from tryTake() until
 // it is destroyed (or the connection ends): one connection at a time holds it (one till making

@@ -15,10 +15,11 @@
 // The back office beside a selling till: two tills saving, recalling, returning lines of and
 // re-saving invoices of one customer, two transferring and returning goods centrally, two
 // taking that customer's returns, two importing one goods packet at once, on styles at two
-// prices. Afterwards every scanned transfer piece is transferred or still pending, no invoice
-// line was returned past what it sold, every (style, price) stock line holds its pieces in
-// stock, no piece is both in stock and on a live bill, the packet was stored once and no clerk
-// saw the engine's own text.
+// prices, and one closing the day again and again while they book on it. Afterwards every
+// scanned transfer piece is transferred or still pending, no invoice line was returned past
+// what it sold, every (style, price) stock line holds its pieces in stock, no piece is both in
+// stock and on a live bill, the packet was stored once and no clerk saw the engine's own text
+// nor was refused because a close came in.
 
 #include "hoexchange/goodspacketfixture.h"
 
@@ -35,6 +36,7 @@
 #include "stock/stockrebuild.h"
 #include "wholesale/invoicebook.h"
 
+#include "core/daysummary.h"
 #include "core/session.h"
 #include "core/zunik.h"
 #include "exchange/exchangefinish.h"
@@ -582,6 +584,20 @@ void customerReturns(kv::db::Database &db, quint32 seed, OfficeTally &tally)
     }
 }
 
+// The day closed again and again while the other tills book on it.
+void closeTheDay(kv::db::Database &db, OfficeTally &tally)
+{
+    for (int n = 1; n <= kOfficeRounds; ++n) {
+        try {
+            if (kv::core::closeDayBook(db, kDay, kDay.addDays(-1), QStringLiteral("15"),
+                                       QDateTime(kDay, QTime(20, 0))))
+                ++tally.counts[QStringLiteral("closes")];
+        } catch (const std::exception &e) {
+            tally.error(QStringLiteral("close"), e);
+        }
+    }
+}
+
 // One till selling the back office's styles throughout.
 void sellOffice(kv::db::Database &db, bool server, int till, quint32 seed, OfficeTally &tally)
 {
@@ -627,6 +643,8 @@ int officeChild(kv::db::Database &db, bool server, const QStringList &args)
         customerReturns(db, seed, tally);
     else if (role == QLatin1String("office-sell"))
         sellOffice(db, server, args[1].toInt(), seed, tally);
+    else if (role == QLatin1String("closes"))
+        closeTheDay(db, tally);
     else
         importOfficePacket(db, args.value(5), tally);
     tally.print();
@@ -959,7 +977,7 @@ private slots:
                                  QStringLiteral("invoices"), QStringLiteral("invoices"),
                                  QStringLiteral("transfers"), QStringLiteral("transfers"),
                                  QStringLiteral("returns"), QStringLiteral("returns"),
-                                 QStringLiteral("office-sell")};
+                                 QStringLiteral("office-sell"), QStringLiteral("closes")};
         const TillsRun run = runTills(roles, server, shop.spec().database, seed, packet, 300000);
         QVERIFY2(run.error.isEmpty(), qPrintable(run.error));
         const QMap<QString, int> &total = run.total;
@@ -1019,6 +1037,7 @@ private slots:
             qInfo("%s", qPrintable(n));
 
         QCOMPARE(total.value(QStringLiteral("errors")), 0);
+        QVERIFY(total.value(QStringLiteral("closes")) > 0);
         QCOMPARE(transferred + pendingTransfer, total.value(QStringLiteral("transferScans")));
         QVERIFY2(soldApart.isEmpty(), qPrintable(soldApart.join(QStringLiteral("; "))));
         QCOMPARE(inStockAndOnBill, 0);

@@ -31,6 +31,7 @@
 #include "platform/dialogs.h"
 #include "platform/report/printtarget.h"
 #include "platform/ui/mdichild.h"
+#include "platform/ui/openoutcome.h"
 #include "platform/ui/screen.h"
 
 #include <QAbstractButton>
@@ -585,7 +586,15 @@ private slots:
         QVERIFY2(answers.lastText().contains(QLatin1String("It is not known whether")),
                  qPrintable(answers.lastText()));
 
+        // The server back, an amount typed into the exchange before it is closed is not
+        // taken: the exchange on the screen is what may have been stored.
         relay.setRefusing(false);
+        QVERIFY2(kv::ui::heldLine(s).contains(QLatin1String("this exchange was stored")),
+                 qPrintable(kv::ui::heldLine(s)));
+        const QString received = s->txtgsreceiveamount->text();
+        QTest::mouseClick(s->txtgsreceiveamount, Qt::LeftButton);
+        QTest::keyClicks(s->txtgsreceiveamount, QStringLiteral("4000"));
+        QCOMPARE(s->txtgsreceiveamount->text(), received);
         s->close();
         settle();
         QVERIFY(s.isNull());

@@ -2,7 +2,7 @@
 
 #include "core/businessday.h"
 #include "core/daybook.h"
-#include "core/daysummary.h"
+#include "core/dayclose.h"
 
 #include "platform/db/retry.h"
 

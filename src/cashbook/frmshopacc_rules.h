@@ -3,7 +3,7 @@
 // The operation summary of a day: Show's fourteen figures, the close that stores the day in
 // the day book, the VAT toggle on the Rest figure and the SMS text of the day.
 
-#include "core/daysummary.h"
+#include "core/dayclose.h"
 
 #include "platform/db/database.h"
 #include "platform/money.h"

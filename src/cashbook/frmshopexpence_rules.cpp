@@ -1,7 +1,7 @@
 #include "frmshopexpence_rules.h"
 
 #include "core/daybook.h"
-#include "core/daysummary.h"
+#include "core/dayclose.h"
 
 #include "core/businessday.h"
 #include "platform/db/retry.h"

@@ -9,7 +9,7 @@
 #include "frmshopexpence.h"
 #include "frmsupplier_list.h"
 
-#include "core/daysummary.h"
+#include "core/dayclose.h"
 #include "core/screens.h"
 #include "core/session.h"
 

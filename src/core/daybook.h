@@ -1,7 +1,8 @@
 #pragma once
 
 // The day book (AccountRecord: one row per business date) and the lock of the days' closes.
-// The day's sale figures are in daysales.h, the days' figures and closes in daysummary.h.
+// The day's sale figures are in daysales.h, the days' figures in daysummary.h, their closes in
+// dayclose.h.
 
 #include "platform/db/database.h"
 #include "platform/db/worklocks.h"
@@ -21,7 +22,7 @@
 // ---- Day book
 namespace kv::core {
 // The day book's two changes on a given connection (the routines below pass the shop's), on
-// the day the unit of work books on (DayBooking, daysummary.h). Each is one transaction; the
+// the day the unit of work books on (DayBooking, dayclose.h). Each is one transaction; the
 // day's row is added when the day has none yet, with the balances of the latest row before it
 // (of the latest row of all when none is before it). The VAT balance is a running total: a VAT
 // moved on a day moves every later day's balance with it. The rest of the days after it
@@ -66,7 +67,7 @@ struct DayBookSums
 std::map<QDate, DayBookSums>
 dayBookSumsRange(kv::db::Database &db, const QDate &first, const QDate &last);
 
-// ---- The days' closes (daysummary.h)
+// ---- The days' closes (dayclose.h)
 
 // The lock between closing a day and booking on one, held until the transaction ends. A close
 // (closing true) waits for every unit of work that books meanwhile, and they wait for it;

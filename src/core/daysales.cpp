@@ -77,12 +77,29 @@ QString dayBillsSql()
                           "NULL FROM product_sales WHERE invoice_date = ?");
 }
 
-void readDayRows(kv::db::Database &db, DayBills &out)
+// Some of the day's bills, by number; no wholesale quantity.
+const QString &someBillsSql(const kv::db::Database &db)
+{
+    static const kv::db::OncePerEngine<QString> made([](const kv::db::Dialect &d) {
+        return QStringLiteral("SELECT 0, a.SBillNo, a.TotalAmount, a.TotalDiscount, "
+                              "a.GrossAmount, a.PaymentType, a.Status FROM SaleAccount a WHERE "
+                              "a.SaleDate = ? AND %1")
+            .arg(d.isOneOf(QStringLiteral("a.SBillNo")));
+    });
+    return made.of(db.dialect());
+}
+
+// The day's bills (all, or those of `only`) into `out`.
+void readDayRows(kv::db::Database &db, DayBills &out,
+                 const std::vector<std::int32_t> *only = nullptr)
 {
     // kept prepared on the connection: every Show runs it
-    kv::db::Cursor c(db, dayBillsSql(), kv::db::Cursor::Keep::Yes);
+    kv::db::Cursor c(db, only ? someBillsSql(db) : dayBillsSql(), kv::db::Cursor::Keep::Yes);
     c.bind(1, out.day);
-    c.bind(2, out.day);
+    if (only)
+        c.bind(2, db.dialect().numberList(*only));
+    else
+        c.bind(2, out.day);
     Statuses statuses;
     while (c.next()) {
         if (c.int32(0) != 0) {
@@ -290,13 +307,22 @@ invoiceChangesRange(kv::db::Database &db, const QDate &first, const QDate &last)
 
 DayBills readDayBills(kv::db::Database &db, const QDate &day)
 {
+    return readDayBills(db, day, nullptr);
+}
+
+DayBills readDayBills(kv::db::Database &db, const QDate &day,
+                      const std::vector<std::int32_t> *only)
+{
     DayBills out;
     out.day = day;
+    if (only && only->empty())
+        return out;
     // Room for a busy day at once: grown a bill at a time, the list is copied into fresh
     // memory again and again, and memory a process touches for the first time is what a
     // Show just after login pays most for. Room never written costs nothing.
-    out.bills.reserve(kDayBillsAhead);
-    readDayRows(db, out);
+    if (!only)
+        out.bills.reserve(kDayBillsAhead);
+    readDayRows(db, out, only);
     const auto byBill = [](const DayBill &a, const DayBill &b) { return a.bill < b.bill; };
     if (!std::is_sorted(out.bills.begin(), out.bills.end(), byBill))
         std::sort(out.bills.begin(), out.bills.end(), byBill);
@@ -374,6 +400,29 @@ ReplacedSums readReplacedSums(kv::db::Database &db, const std::vector<std::int32
     if (any[1])
         out.card = sums[1];
     return out;
+}
+
+kv::Money exchangeRefundOf(kv::db::Database &db, const QDate &day,
+                           const std::vector<std::int32_t> &exchanges)
+{
+    if (exchanges.empty())
+        return {};
+    static const kv::db::OncePerEngine<QString> made([](const kv::db::Dialect &d) {
+        return QStringLiteral("SELECT n.PaymentType || '', SUM(p.GrossAmount - n.GrossAmount) "
+                              "FROM ChangeProduct c INNER JOIN SaleAccount p ON p.SBillNo = "
+                              "c.PrevBillNo INNER JOIN SaleAccount n ON n.SBillNo = c.CurBillNo "
+                              "WHERE c.ChangeDate = ? AND n.GrossAmount <= p.GrossAmount AND "
+                              "n.SaleDate <> p.SaleDate AND %1 GROUP BY n.PaymentType || ''")
+            .arg(d.isOneOf(QStringLiteral("c.CurBillNo")));
+    });
+    kv::db::Cursor c(db, made.of(db.dialect()), kv::db::Cursor::Keep::Yes);
+    c.bind(1, day);
+    c.bind(2, db.dialect().numberList(exchanges));
+    kv::Money refund;
+    while (c.next())
+        if (!c.isNull(1) && kv::core::intoTheDrawer(paymentKind(c, 0)))
+            refund += c.money(1);
+    return refund;
 }
 
 kv::Money exchangeExtraAmount(kv::db::Database &db, const QDate &day)

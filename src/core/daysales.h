@@ -126,6 +126,10 @@ struct DayBills
     QVariant wholesale;
 };
 DayBills readDayBills(kv::db::Database &db, const QDate &day);
+// The same for the bills of `only` alone (those of the day), without the wholesale quantity;
+// every bill of the day with none.
+DayBills readDayBills(kv::db::Database &db, const QDate &day,
+                      const std::vector<std::int32_t> *only);
 // Prepares the statements of readDayBills, readReplacedBills and readReplacedSums on the
 // connection and keeps them there (on the embedded database; a server prepares on first use),
 // reading nothing.
@@ -167,6 +171,10 @@ kv::Money exchangeExtraAmount(kv::db::Database &db, const QDate &day);
 // never taken off the day's cash as well.
 std::map<QDate, kv::Money>
 exchangeExtraAmountRange(kv::db::Database &db, const QDate &first, const QDate &last);
+// The part of the day's refund the exchange bills of a list paid back (of those made on the
+// day).
+kv::Money exchangeRefundOf(kv::db::Database &db, const QDate &day,
+                           const std::vector<std::int32_t> &exchanges);
 QVariant exchangeItemDifference(kv::db::Database &db, std::int32_t bill);
 // What re-saves and returns made on another day than their invoice's changed of each day from
 // first to last: added on the day they were made, taken off their invoice's day (the rows of

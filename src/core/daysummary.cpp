@@ -3,6 +3,7 @@
 // replaced bill, a null amount) add nothing.
 
 #include "daysummary.h"
+#include "daysummary_internal.h"
 
 #include "daybook.h"
 #include "daysales.h"
@@ -166,40 +167,99 @@ const QString kPayments
 const QString kReceiptVat
     = QStringLiteral("SELECT payment_type, vatamount FROM ReceiptVat WHERE book_date = ?");
 
+} // namespace
+
 Money restOf(const DaySummary &s)
 {
     return s.previous + s.cash + s.cardReceive - (s.deposit + s.expense + s.advance + s.refund);
 }
 
-// The day's figures from its records (whether it is closed or not), by the cash book's rule;
-// none when its book did not move. `row` is the day's one-row reading; `lastExchange`, when
-// given, takes the exchange bill whose added pieces the day counted last.
-std::optional<DaySummary> workOutDay(kv::db::Database &db, const QDate &date,
-                                     const QDate &openingDate, const std::optional<DayRow> &row,
-                                     std::int32_t *lastExchange = nullptr)
+DaySummary &operator+=(DaySummary &a, const DaySummary &b)
 {
-    if (!(row && row->hasSales) && !dayHasTransactions(db, date))
-        return std::nullopt;
+    a.totalSale += b.totalSale;
+    a.cash += b.cash;
+    a.card += b.card;
+    a.condAmount += b.condAmount;
+    a.condInvoices += b.condInvoices;
+    a.discount += b.discount;
+    a.refund += b.refund;
+    a.quantity += b.quantity;
+    a.deposit += b.deposit;
+    a.expense += b.expense;
+    a.previous += b.previous;
+    a.cardReceive += b.cardReceive;
+    a.advance += b.advance;
+    a.rest += b.rest;
+    return a;
+}
+
+DaySummary operator-(const DaySummary &a, const DaySummary &b)
+{
+    DaySummary d;
+    d.totalSale = a.totalSale - b.totalSale;
+    d.cash = a.cash - b.cash;
+    d.card = a.card - b.card;
+    d.condAmount = a.condAmount - b.condAmount;
+    d.condInvoices = a.condInvoices - b.condInvoices;
+    d.discount = a.discount - b.discount;
+    d.refund = a.refund - b.refund;
+    d.quantity = a.quantity - b.quantity;
+    d.deposit = a.deposit - b.deposit;
+    d.expense = a.expense - b.expense;
+    d.previous = a.previous - b.previous;
+    d.cardReceive = a.cardReceive - b.cardReceive;
+    d.advance = a.advance - b.advance;
+    d.rest = a.rest - b.rest;
+    return d;
+}
+
+namespace {
+
+// What the bills read give of the day's figures: its retail sales, their pieces (the wholesale
+// quantity the reading holds apart) and the cash paid back by its exchanges. `lastExchange`,
+// when given, takes the exchange bill whose added pieces the day counted last.
+DaySummary billsShare(kv::db::Database &db, DayBills bills, std::int32_t *lastExchange,
+                      bool wholeDay)
+{
     DaySummary s;
-    s.previous = date == openingDate || !row ? previousAmount(db, date, openingDate)
-                                             : row->previous;
-    // The day's bills read once, for the retail figures and the items sold alike.
-    const DayBills bills = readDayBills(db, date);
-    DayFigures sales = retailSales(db, bills, date);
-    // The day book's four sums in one reading.
-    const auto book = dayBookSumsRange(db, date, date);
-    const DayBookSums sums = book.empty() ? DayBookSums() : book.begin()->second;
+    const DayFigures sales = retailSales(db, bills, bills.day);
+    s.totalSale = sales.total;
+    s.cash = sales.cash;
+    s.card = sales.card;
+    s.discount = sales.discount;
+    bills.wholesale = QVariant();
     const DayItems items = countItemsSoldOf(db, bills);
     if (lastExchange)
         *lastExchange = items.lastExchangeBill;
-    const auto refunds = exchangeExtraAmountRange(db, date, date);
-    s.refund = refunds.empty() ? Money() : refunds.begin()->second;
+    s.quantity = items.items;
+    if (wholeDay) {
+        const auto refunds = exchangeExtraAmountRange(db, bills.day, bills.day);
+        s.refund = refunds.empty() ? Money() : refunds.begin()->second;
+    } else {
+        s.refund = exchangeRefundOf(db, bills.day, billsOfStatus(bills, u'2'));
+    }
+    s.rest = restOf(s);
+    return s;
+}
+
+// What the day's records other than its bills give of its figures: the wholesale invoices and
+// their pieces (`wholesale`, the day's quantity as the bills' reading gives it), the re-saves
+// and returns made on it, the customers' payments less the VAT the day book took of them, the
+// condition invoices, and the day book's deposits, expenses, advances and card money. Its
+// previous amount is left at nothing. `row` is the day's one-row reading.
+DaySummary recordsShare(kv::db::Database &db, const QDate &date, const std::optional<DayRow> &row,
+                        const QVariant &wholesale)
+{
+    DaySummary s;
+    // The day book's four sums in one reading.
+    const auto book = dayBookSumsRange(db, date, date);
+    const DayBookSums sums = book.empty() ? DayBookSums() : book.begin()->second;
     // A re-save or a return counts on the day it was made, not on its invoice's.
     const auto changes = invoiceChangesRange(db, date, date);
     const InvoiceChanges changed = changes.empty() ? InvoiceChanges() : changes.begin()->second;
-
-    // Wholesale invoices (condition sales apart) and the condition invoices, read above; then
-    // customers' payments.
+    DayFigures sales;
+    // Wholesale invoices (condition sales apart) and the condition invoices, read with the
+    // day's row; then customers' payments.
     if (row) {
         sales.total += row->invoiceTotal;
         sales.discount += row->invoiceDiscount;
@@ -234,7 +294,9 @@ std::optional<DaySummary> workOutDay(kv::db::Database &db, const QDate &date,
     s.cash = sales.cash;
     s.card = sales.card;
     s.discount = sales.discount;
-    s.quantity = items.items + changed.pieces;
+    s.quantity = changed.pieces;
+    if (!wholesale.isNull())
+        s.quantity += Money::fromVariant(wholesale).toWholeBanker();
     s.deposit = sums.deposits;
     s.expense = sums.expenses;
     s.cardReceive = sums.cardReceived;
@@ -243,10 +305,45 @@ std::optional<DaySummary> workOutDay(kv::db::Database &db, const QDate &date,
     return s;
 }
 
+// The day's figures from its records (whether it is closed or not), by the cash book's rule;
+// none when its book did not move. `row` is the day's one-row reading; `lastExchange`, when
+// given, takes the exchange bill whose added pieces the day counted last.
+std::optional<DaySummary> workOutDay(kv::db::Database &db, const QDate &date,
+                                     const QDate &openingDate, const std::optional<DayRow> &row,
+                                     std::int32_t *lastExchange = nullptr)
+{
+    if (!(row && row->hasSales) && !dayHasTransactions(db, date))
+        return std::nullopt;
+    DaySummary s;
+    s.previous = date == openingDate || !row ? previousAmount(db, date, openingDate)
+                                             : row->previous;
+    // The day's bills read once, for the retail figures and the items sold alike.
+    const DayBills bills = readDayBills(db, date);
+    s += billsShare(db, bills, lastExchange, true);
+    s += recordsShare(db, date, row, bills.wholesale);
+    s.rest = restOf(s);
+    return s;
+}
+
+} // namespace
+
 std::optional<DaySummary> workOutDay(kv::db::Database &db, const QDate &date,
                                      const QDate &openingDate)
 {
     return workOutDay(db, date, openingDate, dayRow(db, date));
+}
+
+DaySummary dayShare(kv::db::Database &db, const QDate &day, DayPart part,
+                    const std::vector<std::int32_t> &bills)
+{
+    if (part == DayPart::Bills)
+        return billsShare(db, readDayBills(db, day, &bills), nullptr, false);
+    // the wholesale quantity as the day's bills' reading gives it
+    const QVariant wholesale = db.scalar(
+        QStringLiteral("SELECT CAST(SUM(invoice_qnty) AS NUMERIC) FROM product_sales WHERE "
+                       "invoice_date = ?"),
+        {day});
+    return recordsShare(db, day, dayRow(db, day), wholesale);
 }
 
 const char *const kCloseColumns
@@ -254,19 +351,7 @@ const char *const kCloseColumns
       "CustomerRefund, SoldQuantity, DepositAmount, DailyExpense, PreviousAmount, CardReceive, "
       "Advanced, RestAmount";
 
-QStringList closeColumns()
-{
-    return QString::fromLatin1(kCloseColumns).split(QStringLiteral(", "));
-}
-
-QVariantList closeValues(const DaySummary &c)
-{
-    return {c.totalSale.toVariant(), c.cash.toVariant(), c.card.toVariant(),
-            c.condAmount.toVariant(), QVariant::fromValue(qint64(c.condInvoices)),
-            c.discount.toVariant(), c.refund.toVariant(), QVariant::fromValue(qint64(c.quantity)),
-            c.deposit.toVariant(), c.expense.toVariant(), c.previous.toVariant(),
-            c.cardReceive.toVariant(), c.advance.toVariant(), c.rest.toVariant()};
-}
+namespace {
 
 // A close from the columns of kCloseColumns, from `first` on.
 DaySummary closeOf(const kv::db::RecordSet &rs, int first)
@@ -288,183 +373,6 @@ DaySummary closeOf(const kv::db::RecordSet &rs, int first)
     c.advance = money(12);
     c.rest = money(13);
     return c;
-}
-
-// The day's close takes the figures: written over the one stored (its time kept when `at` is
-// none, as for an amendment), or added.
-void storeClose(kv::db::Database &db, const QDate &day, const DaySummary &c,
-                const std::optional<QDateTime> &at)
-{
-    QStringList sets;
-    for (const QString &column : closeColumns())
-        sets << column + QStringLiteral(" = ?");
-    QVariantList values = closeValues(c);
-    if (at) {
-        sets << QStringLiteral("closed_at = ?");
-        values << *at;
-    }
-    values << day;
-    if (db.exec(QStringLiteral("UPDATE DayClose SET %1 WHERE RecordDate = ?")
-                    .arg(sets.join(QStringLiteral(", "))),
-                values)
-        != 0
-        || !at)
-        return;
-    QStringList columns {QStringLiteral("RecordDate")};
-    columns << closeColumns() << QStringLiteral("closed_at");
-    QVariantList row {day};
-    row << closeValues(c) << *at;
-    db.exec(db.dialect().insertUnlessPresent(QStringLiteral("DayClose"), columns), row);
-}
-
-// The day book's row of the day takes the close's previous amount and rest; a new row starts
-// with the VAT balance of the day before it (of the latest row when none is before it; none in
-// a shop without VAT), which every VAT moved since the day holds already.
-void storeDayRow(kv::db::Database &db, const QDate &date, const Money &previous,
-                 const Money &rest, const QString &vatPercent)
-{
-    const QString update = QStringLiteral("UPDATE AccountRecord SET PreviousAmount = ?, "
-                                          "RestAmount = ? WHERE RecordDate = ?");
-    const QVariantList values {previous.toVariant(), rest.toVariant(), date};
-    if (db.exec(update, values) != 0)
-        return;
-    QStringList columns {QStringLiteral("PreviousAmount"), QStringLiteral("RestAmount"),
-                         QStringLiteral("RecordDate")};
-    QVariantList row = values;
-    if (!vatPercentIsZero(vatPercent))
-        if (const std::optional<Money> vat = vatBalanceOn(db, date)) {
-            columns << QStringLiteral("VatAmount");
-            row << vat->toVariant();
-        }
-    db.exec(db.dialect().insertUnlessPresent(QStringLiteral("AccountRecord"), columns), row);
-}
-
-// A day-book row as the carrying forward reads it.
-struct BookRow
-{
-    QDate day;
-    Money previous, rest;
-};
-
-// The Previous Amount a day takes from the day-book rows (`rows`, in date order), by the rule
-// of previousAmount(): on the opening date its own row's (`own`, when it has a row), else the
-// rest of the latest row before it within 16 days, else 0.
-Money previousFrom(const std::vector<BookRow> &rows, const QDate &day,
-                   const std::optional<Money> &own, const QDate &openingDate)
-{
-    if (day == openingDate && own)
-        return *own;
-    const auto after = std::lower_bound(rows.begin(), rows.end(), day,
-                                        [](const BookRow &r, const QDate &d) { return r.day < d; });
-    if (after == rows.begin())
-        return Money();
-    const BookRow &before = *std::prev(after);
-    return before.day >= day.addDays(-16) ? before.rest : Money();
-}
-
-// The rest of `day` carried into the days after it: each later row's Previous Amount follows
-// the rest of the row before it, and its Rest moves by as much (what the day itself moved
-// stays); a closed day's close follows its row. Stops at the first row whose Previous Amount
-// already follows. The days whose close it changed go into `changedCloses`.
-void carryForward(kv::db::Database &db, const QDate &day, const QDate &openingDate,
-                  std::set<QDate> &changedCloses)
-{
-    std::vector<BookRow> rows;
-    for (kv::db::RecordSet rs = db.query(
-             QStringLiteral("SELECT RecordDate, PreviousAmount, RestAmount FROM AccountRecord "
-                            "WHERE RecordDate >= ? ORDER BY RecordDate"),
-             {day.addDays(-16)});
-         !rs.eof(); rs.moveNext())
-        rows.push_back({rs.field(0).toDate(), Money::fromVariant(rs.field(1)),
-                        Money::fromVariant(rs.field(2))});
-    for (BookRow &r : rows) {
-        if (r.day <= day)
-            continue;
-        const Money previous = previousFrom(rows, r.day, r.previous, openingDate);
-        if (previous == r.previous)
-            break;
-        r.rest += previous - r.previous;
-        r.previous = previous;
-        const QVariantList values {r.previous.toVariant(), r.rest.toVariant(), r.day};
-        db.exec(QStringLiteral("UPDATE AccountRecord SET PreviousAmount = ?, RestAmount = ? "
-                               "WHERE RecordDate = ?"),
-                values);
-        if (db.exec(QStringLiteral("UPDATE DayClose SET PreviousAmount = ?, RestAmount = ? "
-                                   "WHERE RecordDate = ?"),
-                    values)
-            != 0)
-            changedCloses.insert(r.day);
-    }
-}
-
-// A closed day, or a day with its day-book row, takes its figures as the records now give
-// them: its close is written again (as the close would store it now) and its row's Previous
-// Amount and Rest with it. A day without either is left for its close. The day goes into
-// `changedCloses` when its close changed.
-void restate(kv::db::Database &db, const QDate &day, const QDate &openingDate,
-             std::set<QDate> &changedCloses)
-{
-    const kv::db::RecordSet row = db.query(
-        QStringLiteral("SELECT PreviousAmount, RestAmount, CASE WHEN EXISTS (SELECT 1 FROM "
-                       "DayClose WHERE RecordDate = ?) THEN 1 ELSE 0 END FROM AccountRecord "
-                       "WHERE RecordDate = ?"),
-        {day, day});
-    if (row.eof())
-        return;
-    const std::optional<DaySummary> now = workOutDay(db, day, openingDate);
-    if (!now)
-        return;
-    if (row.field(2).toInt() == 1 && dayClose(db, day) != now) {
-        storeClose(db, day, *now, std::nullopt);
-        changedCloses.insert(day);
-    }
-    if (Money::fromVariant(row.field(0)) != now->previous
-        || Money::fromVariant(row.field(1)) != now->rest)
-        db.exec(QStringLiteral("UPDATE AccountRecord SET PreviousAmount = ?, RestAmount = ? "
-                               "WHERE RecordDate = ?"),
-                {now->previous.toVariant(), now->rest.toVariant(), day});
-}
-
-// What a unit booking on the days finds as it starts, in one question: the shop's opening
-// date, and whether it changes more than its own day's row as it stands (one of the days is
-// closed, or a later day has its row in the day book).
-struct BookingStart
-{
-    QDate opening;
-    bool settle = false;
-    // One of the unit's days has no day-book row yet while an earlier day has one: the unit
-    // may add the row, which starts from the earlier day's balances.
-    bool newRow = false;
-    // The lock is held alone (taken so, or the whole file is held).
-    bool heldAlone = false;
-};
-// The day close's lock taken, and what the unit asks as it starts read once it is held, in one
-// round trip.
-BookingStart bookingStart(kv::db::Database &db, const std::vector<QDate> &days, bool alone)
-{
-    QStringList closed, rowless;
-    QVariantList closedValues, rowlessValues;
-    for (const QDate &d : days) {
-        closed << QStringLiteral("RecordDate = ?");
-        closedValues << d;
-        rowless << QStringLiteral("(NOT EXISTS (SELECT 1 FROM AccountRecord WHERE RecordDate = ?) "
-                                  "AND EXISTS (SELECT 1 FROM AccountRecord WHERE RecordDate < ?))");
-        rowlessValues << d << d;
-    }
-    const kv::db::SharedLockRead locked = lockDayCloses(
-        db, alone,
-        QStringLiteral("SELECT (SELECT MIN(OpeningDate) FROM AppConfigure), CASE WHEN EXISTS "
-                       "(SELECT 1 FROM DayClose WHERE %1) OR EXISTS (SELECT 1 FROM "
-                       "AccountRecord WHERE RecordDate > ?) THEN 1 ELSE 0 END, CASE WHEN %2 "
-                       "THEN 1 ELSE 0 END")
-            .arg(closed.join(QStringLiteral(" OR ")), rowless.join(QStringLiteral(" OR "))),
-        closedValues + QVariantList {days.front()} + rowlessValues);
-    const std::optional<QVariantList> &row = locked.row;
-    BookingStart start;
-    if (row)
-        start = {row->at(0).toDate(), row->at(1).toInt() == 1, row->at(2).toInt() == 1};
-    start.heldAlone = locked.alone;
-    return start;
 }
 
 // The days of a range on which the book moved (what dayHasTransactions looks at).
@@ -505,84 +413,19 @@ std::map<QDate, std::pair<Money, qint64>> conditionsRange(kv::db::Database &db,
     return days;
 }
 
-// A day's close as the head office's queue keeps it: its date.
-QString dayCloseKey(const QDate &day)
-{
-    return day.toString(Qt::ISODate);
-}
-
-// The head office is sent the closes of `days` as they stand when the call goes, kept in the
-// unit's transaction: never lost, nor sent for a change rolled back.
-void queueDayCloses(kv::db::Database &db, const std::set<QDate> &days)
-{
-    if (days.empty())
-        return;
-    QStringList keys;
-    for (const QDate &d : days)
-        keys << dayCloseKey(d);
-    queueHeadOfficeCalls(db, kDayCloseCall, keys);
-    sendQueuedCallsMeanwhile();
-}
-
-// The VAT balance of each of the days' day-book rows.
-std::map<QDate, std::optional<Money>> vatBalances(kv::db::Database &db,
-                                                  const std::vector<QDate> &days)
-{
-    std::map<QDate, std::optional<Money>> out;
-    for (const QDate &d : days) {
-        const auto row = db.firstRow(
-            QStringLiteral("SELECT VatAmount FROM AccountRecord WHERE RecordDate = ?"), {d});
-        // a day without its row: the balance its row would start from
-        out[d] = row ? std::optional(Money::fromVariant(row->at(0))) : vatBalanceOn(db, d);
-    }
-    return out;
-}
-
 } // namespace
 
-QVariantList dayCloseArguments(const QString &shopNo, const QDate &day, const DaySummary &c,
-                               const Money &vat)
+Money previousFrom(const std::vector<BookRow> &rows, const QDate &day,
+                   const std::optional<Money> &own, const QDate &openingDate)
 {
-    return {shopNo,
-            c.previous.toVariant(),
-            c.totalSale.toVariant(),
-            c.cash.toVariant(),
-            c.card.toVariant(),
-            c.discount.toVariant(),
-            Money::whole(c.quantity).toVariant(),
-            c.expense.toVariant(),
-            c.advance.toVariant(),
-            c.refund.toVariant(),
-            c.deposit.toVariant(),
-            c.cardReceive.toVariant(),
-            c.rest.toVariant(),
-            day.toString(QStringLiteral("dd/MM/yyyy")),
-            vat.toVariant()};
-}
-
-std::optional<QVariantList> storedDayCloseArguments(kv::db::Database &db, const QDate &day)
-{
-    const std::optional<DaySummary> close = dayClose(db, day);
-    if (!close)
-        return std::nullopt;
-    const auto shop = db.firstRow(QStringLiteral(
-        "SELECT (SELECT MIN(Slicensesno) FROM AppConfigure), (SELECT VatAmount FROM "
-        "AccountRecord WHERE RecordDate = ?)"),
-                                  {day});
-    return dayCloseArguments(shop ? shop->at(0).toString() : QString(), day, *close,
-                             shop ? Money::fromVariant(shop->at(1)) : Money());
-}
-
-void registerDayCloseCalls()
-{
-    addQueuedCallArguments(kDayCloseCall, [](kv::db::Database &db, const QString &key) {
-        return storedDayCloseArguments(db, QDate::fromString(key, Qt::ISODate));
-    });
-}
-
-bool vatPercentIsZero(const QString &vatPercent)
-{
-    return vatPercent.trimmed().isEmpty() || vatPercent.trimmed().toDouble() == 0;
+    if (day == openingDate && own)
+        return *own;
+    const auto after = std::lower_bound(rows.begin(), rows.end(), day,
+                                        [](const BookRow &r, const QDate &d) { return r.day < d; });
+    if (after == rows.begin())
+        return Money();
+    const BookRow &before = *std::prev(after);
+    return before.day >= day.addDays(-16) ? before.rest : Money();
 }
 
 Money previousAmount(kv::db::Database &db, const QDate &date, const QDate &openingDate)
@@ -752,116 +595,6 @@ std::map<QDate, DaySummary> dayCloses(kv::db::Database &db, const QDate &first, 
          !rs.eof(); rs.moveNext())
         out.emplace(rs.field(0).toDate(), closeOf(rs, 1));
     return out;
-}
-
-std::optional<ClosedDayBook> closeDayBook(kv::db::Database &db, const QDate &day,
-                                          const QDate &openingDate, const QString &vatPercent,
-                                          const QDateTime &at)
-{
-    return kv::db::retryTransientFor<std::optional<ClosedDayBook>>(
-        db, [&]() -> std::optional<ClosedDayBook> {
-            kv::db::Transaction tx(db);
-            // Every unit of work that books meanwhile has stored what it books, or waits
-            // until the close is stored and then amends it.
-            lockDayCloses(db, true);
-            // The figures as the books hold them now, what came in since the Show included.
-            const std::optional<DaySummary> figures = workOutDay(db, day, openingDate);
-            if (!figures)
-                return std::nullopt;
-            storeDayRow(db, day, figures->previous, figures->rest, vatPercent);
-            storeClose(db, day, *figures, at);
-            std::set<QDate> changed {day};
-            carryForward(db, day, openingDate, changed);
-            queueDayCloses(db, changed);
-            ClosedDayBook closed {*figures, Money::fromVariant(db.scalar(
-                                                db.dialect().selectFirst(
-                                                    1, QStringLiteral("VatAmount FROM "
-                                                                      "AccountRecord WHERE "
-                                                                      "RecordDate = ?")),
-                                                {day}))};
-            tx.commit();
-            return closed;
-        });
-}
-
-DayBooking::DayBooking(kv::db::Database &db, std::initializer_list<QDate> days,
-                       kv::db::Attempt &attempt)
-    : m_db(db)
-{
-    for (const QDate &d : days)
-        if (d.isValid())
-            m_days.push_back(d);
-    std::sort(m_days.begin(), m_days.end());
-    m_days.erase(std::unique(m_days.begin(), m_days.end()), m_days.end());
-    if (m_days.empty())
-        m_days.push_back(QDate());
-    // Shared with every other unit that books; alone, as a close is, where the unit amends a
-    // closed day, carries a day into the days after it or adds a day's first row. A unit that
-    // finds so only once it holds the lock shared (a close came in meanwhile) is run again from
-    // its start, its attempt noting that it takes the lock alone: a shared lock is never raised
-    // to an alone one while other units hold it shared (they would wait for each other).
-    if (!m_days.front().isValid()) {
-        lockDayCloses(db, attempt.lockAlone);
-        return;
-    }
-    const BookingStart start = bookingStart(db, m_days, attempt.lockAlone);
-    if (start.opening.isValid() && m_days.front() < start.opening)
-        throw BookedBeforeOpening(m_days.front(), start.opening);
-    m_settle = start.settle;
-    if (!start.settle && !start.newRow)
-        return;
-    if (!start.heldAlone) {
-        attempt.lockAlone = true;
-        throw kv::db::RunAgain();
-    }
-    if (m_settle)
-        m_vatBefore = vatBalances(db, m_days);
-}
-
-void DayBooking::settle()
-{
-    if (!m_settle)
-        return;
-    const QDate opening = openingDay(m_db);
-    std::set<QDate> changed;
-    for (const QDate &day : m_days) {
-        restate(m_db, day, opening, changed);
-        carryForward(m_db, day, opening, changed);
-    }
-    // VAT moved on one of the days moved the balance of every later row: the closes from there
-    // on are sent with it.
-    const auto vatNow = vatBalances(m_db, m_days);
-    for (const QDate &day : m_days)
-        if (vatNow.at(day) != m_vatBefore.at(day)) {
-            for (kv::db::RecordSet rs = m_db.query(
-                     QStringLiteral("SELECT RecordDate FROM DayClose WHERE RecordDate >= ?"), {day});
-                 !rs.eof(); rs.moveNext())
-                changed.insert(rs.field(0).toDate());
-            break;
-        }
-    queueDayCloses(m_db, changed);
-}
-
-void keepInvoiceChange(kv::db::Database &db, const InvoiceChange &change, const QDateTime &at)
-{
-    if (!change.bookDay.isValid() || change.bookDay == change.invoiceDate)
-        return;
-    if (change.total.isZero() && change.discount.isZero() && change.pieces == 0)
-        return;
-    // A condition invoice's totals count in no day's sales; its pieces do.
-    const bool condition
-        = db.scalar(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM CustomerAccount "
-                                   "WHERE SBillno = ? AND CardName = ?) THEN 1 ELSE 0 END"),
-                    {change.invoiceNo, kPreCondition})
-              .toInt()
-        == 1;
-    db.exec(QStringLiteral("INSERT INTO InvoiceChange (book_date, invoice_no, invoice_date, "
-                           "TotalAmount, TotalDiscount, invoice_qnty, changed_at) VALUES (?, ?, "
-                           "?, ?, ?, ?, ?)"),
-            {change.bookDay, change.invoiceNo, change.invoiceDate,
-             (condition ? Money() : change.total).toVariant(),
-             (condition ? Money() : change.discount).toVariant(),
-             QVariant::fromValue(qint64(change.pieces)), at});
 }
 
 } // namespace kv::core

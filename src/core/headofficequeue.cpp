@@ -70,10 +70,12 @@ void queueHeadOfficeCalls(Database &db, const QString &procedure, const QStringL
             QVariantList {procedure} << textList(db, keys));
     QVariantList values {procedure, kv::clock::now()};
     values << textList(db, keys) << procedure;
+    // A record queued meanwhile by a unit of another till is left as it is (the unique index
+    // decides, once that unit has committed).
     db.exec(QStringLiteral("INSERT INTO HeadOfficeQueue (procedure_name, record_key, queued_at, "
                            "refusals) SELECT ?, l.c1, ?, 0 FROM (%1) l WHERE NOT EXISTS (SELECT 1 "
                            "FROM HeadOfficeQueue q WHERE q.procedure_name = ? AND q.record_key = "
-                           "l.c1)")
+                           "l.c1) ON CONFLICT DO NOTHING")
                 .arg(textListRows(db)),
             values);
 }

@@ -6,7 +6,7 @@
 #include "wholesale/invoicebook.h"
 
 #include "core/daybook.h"
-#include "core/daysummary.h"
+#include "core/dayclose.h"
 #include "core/goodsinstock.h"
 #include "core/headofficelink.h"
 

@@ -6,7 +6,7 @@
 #include "cashmemo/cashmemo.h"
 #include "core/cardaccount.h"
 #include "core/daybook.h"
-#include "core/daysummary.h"
+#include "core/dayclose.h"
 #include "core/goodsinstock.h"
 #include "core/headoffice.h"
 #include "core/session.h"
@@ -88,9 +88,11 @@ public:
         kv::db::Transaction tx(m_db);
         // The exchange is the day's the screen shows, also after the day's close (which it
         // amends).
-        kv::core::DayBooking booking(m_db, m_date, attempt);
+        kv::core::DayBooking booking(m_db, m_date, attempt, kv::core::DayBooking::Moves::Bills);
+        booking.changesBill(std::int32_t(m_oldNumber));
         step(u"frmchangeproduct_save_sale_account");
         frmchangeproduct_save_sale_account();
+        booking.addedBill(std::int32_t(m_out.billNumber));
         step(u"frmchangeproduct_save_sale_detail");
         frmchangeproduct_save_sale_detail();
         step(u"frmchangeproduct_save_change_product");

@@ -1,7 +1,7 @@
 #include "moneyentry_rules.h"
 
 #include "core/daybook.h"
-#include "core/daysummary.h"
+#include "core/dayclose.h"
 #include "core/zunik.h"
 
 #include "platform/db/retry.h"

@@ -2,7 +2,7 @@
 
 #include "core/cardaccount.h"
 #include "core/daybook.h"
-#include "core/daysummary.h"
+#include "core/dayclose.h"
 #include "core/goodsinstock.h"
 
 #include "platform/clock.h"
@@ -479,10 +479,11 @@ StoredSale storeSaleOnce(Database &db, const SaleBill &bill, const FinishInput &
     kv::db::Transaction tx(db);
     // The bill is the day's the screen shows, also after the day's close (which it amends).
     const FinishInput &in = asked;
-    kv::core::DayBooking booking(db, in.saleDate, attempt);
+    kv::core::DayBooking booking(db, in.saleDate, attempt, kv::core::DayBooking::Moves::Bills);
     sale.saleDate = in.saleDate;
 
     sale.billNumber = insertSaleAccount(db, bill, in);
+    booking.addedBill(std::int32_t(sale.billNumber));
     sale.billLabel = billLabel(bill.settings().initial, sale.billNumber);
 
     // The bill's pieces, read and locked in one go; a line whose piece another till sold

@@ -1,7 +1,7 @@
 #include "frmconditionsale_rules.h"
 
 #include "core/businessday.h"
-#include "core/daysummary.h"
+#include "core/dayclose.h"
 #include "core/paymentkind.h"
 
 #include "platform/db/retry.h"

@@ -5,7 +5,7 @@
 #include "core/businessday.h"
 #include "core/cardaccount.h"
 #include "core/daybook.h"
-#include "core/daysummary.h"
+#include "core/dayclose.h"
 #include "core/goodsinstock.h"
 #include "core/headofficelink.h"
 #include "core/session.h"

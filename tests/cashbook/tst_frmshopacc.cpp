@@ -30,7 +30,8 @@
 
 #include "core/daybook.h"
 #include "core/daysales.h"
-#include "core/daysummary.h"
+#include "core/dayclose.h"
+#include "core/daysummary_internal.h"
 #include "core/schema.h"
 #include "core/headoffice.h"
 #include "core/headofficequeue.h"
@@ -270,6 +271,26 @@ DayFigures fig(std::initializer_list<std::pair<QString DayFigures::*, const char
 
 using F = DayFigures;
 
+// The day's figures add up bill by bill, as a closed day's close is amended by each bill
+// booked on it: what its other records give, with each numbered bill's share added one at a
+// time, is what the day counted whole gives.
+void addsUpBillByBill(kv::db::Database &db, const char *name)
+{
+    const std::optional<kv::core::DaySummary> whole = kv::core::daySummary(db, D, kOpening);
+    if (!whole || db.scalar(QStringLiteral("SELECT COUNT(*) FROM SaleAccount WHERE SaleDate = ? "
+                                          "AND SBillNo IS NULL"),
+                           {D}).toInt() > 0)
+        return;
+    kv::core::DaySummary sum = kv::core::dayShare(db, D, kv::core::DayPart::Records);
+    for (kv::db::RecordSet rs = db.query(
+             QStringLiteral("SELECT SBillNo FROM SaleAccount WHERE SaleDate = ?"), {D});
+         !rs.eof(); rs.moveNext())
+        sum += kv::core::dayShare(db, D, kv::core::DayPart::Bills, {rs.field(0).toInt()});
+    sum.previous += whole->previous;
+    sum.rest += whole->previous;
+    QVERIFY2(sum == *whole, name);
+}
+
 // The window's close at 20:00 on the day, after a Show that showed `shown`.
 std::optional<ClosedDay> closeAfter(kv::db::Database &db, const QDate &day, const DayFigures &shown,
                                     const char *vatPercent = "5", const QDate &opening = kOpening)
@@ -399,6 +420,7 @@ private slots:
                 continue;
             }
             compareSet(r.figures, c.expected);
+            addsUpBillByBill(shop.db(), c.name);
             if (c.lastExchange >= 0)
                 QVERIFY2(gLastExchangeBill == c.lastExchange,
                          qPrintable(QStringLiteral("last exchange bill %1").arg(gLastExchangeBill)));
@@ -550,8 +572,7 @@ private slots:
     // The close stores the day as the books hold it when it closes (a sale another till
     // finished after the Show included), in the day book and as the day's close; the head
     // office gets the same. Shown again, the day gives its close, a bill written on it by hand
-    // since notwithstanding; closed again, it is stored again with that bill and the head
-    // office gets the new figures.
+    // since notwithstanding; closed again, it stores what the Show gave.
     void closeStoresTheDayAndIsRedone_data() { engines_data(); }
     void closeStoresTheDayAndIsRedone()
     {
@@ -585,17 +606,17 @@ private slots:
         QCOMPARE(Money::fromVariant(stored.value(2)), Money::whole(450));
         QCOMPARE(shop.count(QStringLiteral("DayClose")), 1);
 
-        bill(shop, 11, "700", "0", "700", "Cash", "1", D); // written on the closed day by hand
+        // Written on the closed day by hand, past every unit that books: the close is what the
+        // Show gives, and what a close made again stores.
+        bill(shop, 11, "700", "0", "700", "Cash", "1", D);
         const ShowResult again = showDay(shop.db(), D, kOpening);
         QVERIFY(!again.refused);
         QCOMPARE(again.figures, closed->figures);
         const auto second = closeAfter(shop.db(), D, again.figures);
         QVERIFY(second);
-        QCOMPARE(argsOf(*second),
-                 QStringLiteral("S01|5000|14200|13700|0|500|0|500|200|300|10000|3000|10700|"
-                                "05/01/2024|450"));
+        QCOMPARE(argsOf(*second), argsOf(*closed));
         stored = row();
-        QCOMPARE(Money::fromVariant(stored.value(1)), Money::whole(10700));
+        QCOMPARE(Money::fromVariant(stored.value(1)), Money::whole(10000));
         QCOMPARE(Money::fromVariant(stored.value(2)), Money::whole(450)); // its VAT stays
         QCOMPARE(showDay(shop.db(), D, kOpening).figures, second->figures);
         QCOMPARE(shop.count(QStringLiteral("AccountRecord")), 2);
@@ -689,6 +710,104 @@ private slots:
         QCOMPARE(previousAndRest(shop, "AccountRecord", D.addDays(1)),
                  std::pair(Money::whole(4850), Money::whole(4840)));
         QCOMPARE(shop.count(QStringLiteral("AccountRecord")), 3);
+    }
+
+    // A shop closed by an earlier build: a close whose figures its records no longer give (the
+    // day's bill changed on a later day, as an invoice re-saved then was, leaving no trace of
+    // the day it was made on) moves only by what is booked on the day now, by a till and in the
+    // back office alike; closed again with nothing moved, the day stores what its Show gave.
+    void anEarlierBuildsCloseMovesOnlyByWhatIsBookedOnIt_data() { engines_data(); }
+    void anEarlierBuildsCloseMovesOnlyByWhatIsBookedOnIt()
+    {
+        KV_OPEN_SHOP(shop);
+        dayRow(shop, D.addDays(-1), "5000");
+        shop.insert(QStringLiteral("AccountsName"), {"AccountsCode", "AccountsName", "AccountsType"},
+                    {1, QStringLiteral("Office"), 1});
+        bill(shop, 1, "3500", "0", "3500", "Cash", "1", D);
+        QVERIFY(closeAfter(shop.db(), D, showDay(shop.db(), D, kOpening).figures));
+        expense(shop, "10", D.addDays(1));
+        QVERIFY(closeAfter(shop.db(), D.addDays(1), showDay(shop.db(), D.addDays(1), kOpening).figures));
+        shop.db().exec(QStringLiteral("UPDATE SaleAccount SET TotalAmount = 2700, GrossAmount = "
+                                      "2700 WHERE SBillNo = 1"));
+        DayFigures expected = showDay(shop.db(), D, kOpening).figures;
+        QCOMPARE(expected.totalSale, QStringLiteral("3500"));
+
+        // a till's sale of 1000 on the day, and an expense of 10 in the back office
+        kv::db::retryTransient(shop.db(), [&](kv::db::Attempt &attempt) {
+            kv::db::Transaction tx(shop.db());
+            kv::core::DayBooking booking(shop.db(), D, attempt, kv::core::DayBooking::Moves::Bills);
+            bill(shop, 2, "1000", "0", "1000", "Cash", "1", D);
+            booking.addedBill(2);
+            booking.settle();
+            tx.commit();
+        });
+        const auto saved = kv::cashbook::saveExpense(
+            shop.db(), {QStringLiteral("Office"), QStringLiteral("tea"), QStringLiteral("10"), D},
+            2, QDateTime(D.addDays(2), QTime(12, 0)));
+        QVERIFY(std::holds_alternative<kv::cashbook::SavedExpense>(saved));
+        expected.totalSale = expected.cash = QStringLiteral("4500");
+        expected.expense = QStringLiteral("10");
+        expected.rest = QStringLiteral("9490");
+        const DayFigures shown = showDay(shop.db(), D, kOpening).figures;
+        QCOMPARE(shown, expected);
+        for (const char *table : {"AccountRecord", "DayClose"}) {
+            QCOMPARE(previousAndRest(shop, table, D), std::pair(Money::whole(5000), Money::whole(9490)));
+            QCOMPARE(previousAndRest(shop, table, D.addDays(1)),
+                     std::pair(Money::whole(9490), Money::whole(9480)));
+        }
+
+        const auto again = closeAfter(shop.db(), D, shown);
+        QVERIFY(again);
+        QCOMPARE(again->figures, shown);
+        QCOMPARE(showDay(shop.db(), D, kOpening).figures, shown);
+        QCOMPARE(previousAndRest(shop, "DayClose", D.addDays(1)),
+                 std::pair(Money::whole(9490), Money::whole(9480)));
+    }
+
+    // Tills selling on a closed day book side by side, as on an open day: a sale's booking
+    // holds the day close's lock shared, and each amends the close by its own bill.
+    void tillsOnAClosedDayBookSideBySide()
+    {
+        KV_REQUIRE_PG();
+        kv::test::ShopSession shop(kv::test::EngineUnderTest::Postgres);
+        QVERIFY(shop.ok());
+        dayRow(shop, D.addDays(-1), "5000");
+        bill(shop, 1, "1000", "0", "1000", "Cash", "1", D);
+        QVERIFY(closeAfter(shop.db(), D, showDay(shop.db(), D, kOpening).figures));
+        shop.db().exec(QStringLiteral("DELETE FROM HeadOfficeQueue"));
+        const auto sells = [](int no, const char *amount) {
+            return [no, amount](kv::db::Database &own) {
+                kv::db::retryTransient(own, [&](kv::db::Attempt &attempt) {
+                    kv::db::Transaction tx(own);
+                    kv::core::DayBooking booking(own, D, attempt, kv::core::DayBooking::Moves::Bills);
+                    own.exec(QStringLiteral("INSERT INTO SaleAccount (SBillNo, TotalAmount, "
+                                            "TotalDiscount, GrossAmount, PaymentType, Status, "
+                                            "SaleDate) VALUES (?, ?, 0, ?, 'Cash', '1', ?)"),
+                             {no, m(amount), m(amount), D});
+                    booking.addedBill(no);
+                    booking.settle();
+                    tx.commit();
+                });
+            };
+        };
+        kv::test::OtherTill other(shop.spec(), [](kv::db::Database &) {}, sells(3, "300"));
+        {
+            kv::db::Transaction tx(shop.db());
+            kv::db::Attempt first;
+            kv::core::DayBooking booking(shop.db(), D, first, kv::core::DayBooking::Moves::Bills);
+            QVERIFY2(!other.startUntilLockedOut(shop.db()), "two sales on a closed day waited");
+            bill(shop, 2, "500", "0", "500", "Cash", "1", D);
+            booking.addedBill(2);
+            booking.settle();
+            tx.commit();
+        }
+        QCOMPARE(other.join(), QString());
+        const DayFigures shown = showDay(shop.db(), D, kOpening).figures;
+        QCOMPARE(shown.totalSale, QStringLiteral("1800"));
+        QCOMPARE(shown.rest, QStringLiteral("6800"));
+        QCOMPARE(previousAndRest(shop, "AccountRecord", D), std::pair(Money::whole(5000), Money::whole(6800)));
+        QCOMPARE(shop.value(QStringLiteral("SELECT COUNT(*) FROM HeadOfficeQueue WHERE record_key = ?"),
+                            {D.toString(Qt::ISODate)}).toInt(), 1);
     }
 
     void closeWritesNothingWithoutFigures_data() { engines_data(); }

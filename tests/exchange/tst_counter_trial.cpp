@@ -36,7 +36,8 @@
 #include "stock/stockrebuild.h"
 #include "wholesale/invoicebook.h"
 
-#include "core/daysummary.h"
+#include "core/dayclose.h"
+#include "core/daysummary_internal.h"
 #include "core/session.h"
 #include "core/zunik.h"
 #include "exchange/exchangefinish.h"
@@ -1038,6 +1039,11 @@ private slots:
 
         QCOMPARE(total.value(QStringLiteral("errors")), 0);
         QVERIFY(total.value(QStringLiteral("closes")) > 0);
+        // Every unit that booked on the day after a close amended the close by what it moved,
+        // side by side with the others: the close is what the day's records give.
+        const std::optional<kv::core::DaySummary> close = kv::core::dayClose(db, kDay);
+        QVERIFY(close);
+        QVERIFY(*close == kv::core::workOutDay(db, kDay, kDay.addDays(-1)));
         QCOMPARE(transferred + pendingTransfer, total.value(QStringLiteral("transferScans")));
         QVERIFY2(soldApart.isEmpty(), qPrintable(soldApart.join(QStringLiteral("; "))));
         QCOMPARE(inStockAndOnBill, 0);

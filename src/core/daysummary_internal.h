@@ -1,0 +1,51 @@
+#pragma once
+
+// What the day's reading (daysummary.cpp) and the days' closes (dayclose.cpp) share: the one
+// body that works a day's figures out of its records, and the pieces the closes are stored and
+// carried by. For those two files only.
+
+#include "daysummary.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace kv::core {
+
+// The rest a day's figures come to: its previous amount and the drawer's money in, less what
+// went out of the drawer.
+kv::Money restOf(const DaySummary &s);
+DaySummary &operator+=(DaySummary &a, const DaySummary &b);
+// Figure by figure.
+DaySummary operator-(const DaySummary &a, const DaySummary &b);
+
+// The day's figures from its records (whether it is closed or not), by the cash book's rule;
+// none when its book did not move.
+std::optional<DaySummary> workOutDay(kv::db::Database &db, const QDate &date,
+                                     const QDate &openingDate);
+
+// The share of a day's figures some of its records give, by the same body: the bills named
+// (those of the day), or every record of the day but its bills (the invoices and their pieces,
+// the re-saves and returns made on it, the customers' payments, the condition invoices, the day
+// book's money). Its previous amount is nothing, its rest what the share moves. What the day's
+// bills give and what its other records give add up to workOutDay less the previous amount.
+enum class DayPart { Bills, Records };
+DaySummary dayShare(kv::db::Database &db, const QDate &day, DayPart part,
+                    const std::vector<std::int32_t> &bills = {});
+
+// The columns a close is stored in, in DaySummary's order.
+extern const char *const kCloseColumns;
+
+// A day-book row as the carrying forward reads it.
+struct BookRow
+{
+    QDate day;
+    kv::Money previous, rest;
+};
+// The Previous Amount a day takes from the day-book rows (`rows`, in date order), by the rule
+// of previousAmount(): on the opening date its own row's (`own`, when it has a row), else the
+// rest of the latest row before it within 16 days, else 0.
+kv::Money previousFrom(const std::vector<BookRow> &rows, const QDate &day,
+                       const std::optional<kv::Money> &own, const QDate &openingDate);
+
+} // namespace kv::core

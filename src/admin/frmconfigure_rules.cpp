@@ -1,7 +1,9 @@
 #include "frmconfigure_rules.h"
 
+#include "core/dayclose.h"
 #include "core/zunik.h"
 
+#include "platform/db/retry.h"
 #include "platform/money.h"
 
 #include <QStringList>
@@ -182,35 +184,36 @@ bool saveShopSettings(kv::db::Database &db, const ShopSettings &s, std::int16_t 
         return false;
     const kv::Money amount = *kv::Money::parse(s.openingAmount.trimmed());
     const double vat = number(s.vatPercent).value_or(0);
-    kv::db::Transaction tx(db);
-    db.exec(QStringLiteral("UPDATE AccountRecord SET PreviousAmount = ?, RestAmount = ? "
-                           "WHERE RecordDate = ?"),
-            {amount.toVariant(), amount.toVariant(), s.openingDate});
-    db.exec(QStringLiteral("UPDATE sysinfo SET OpeningBalance = ?, ReturnAmount = ?, ChangeDate = ?"),
-            {amount.toVariant(), s.duplicateMemo ? 1 : 0, s.changeDays.trimmed().toInt()});
+    kv::db::retryTransient(db, [&] {
+        kv::db::Transaction tx(db);
+        // The opening day's rest moves with its opening amount, and the later days with it.
+        kv::core::setOpeningAmount(db, s.openingDate, amount);
+        db.exec(QStringLiteral("UPDATE sysinfo SET OpeningBalance = ?, ReturnAmount = ?, ChangeDate = ?"),
+                {amount.toVariant(), s.duplicateMemo ? 1 : 0, s.changeDays.trimmed().toInt()});
 
-    QStringList sets {QStringLiteral("Slicensesno = ?"), QStringLiteral("Sphone = ?"),
-                      QStringLiteral("Smark = ?"), QStringLiteral("Saddress = ?"),
-                      QStringLiteral("Sinitial = ?"), QStringLiteral("OpeningDate = ?"),
-                      QStringLiteral("CommisionRate = ?"), QStringLiteral("DiscountType = ?")};
-    QVariantList values {s.shopNumber, s.phone, s.mark, s.address, s.initial, s.openingDate,
-                         number(s.commission).value_or(0), discountTypeValue(s.discountType)};
-    // Only the master user changes the shop's name and its VAT percent.
-    if (userStatus >= 2) {
-        sets << QStringLiteral("Sname = ?") << QStringLiteral("VatRate = ?");
-        values << s.shopName << vat;
-    }
-    // An emptied registration number or e-mail keeps the stored one.
-    if (!s.vatRegNo.isEmpty()) {
-        sets << QStringLiteral("VatRegNo = ?");
-        values << s.vatRegNo;
-    }
-    if (!s.email.isEmpty()) {
-        sets << QStringLiteral("Semail = ?");
-        values << s.email;
-    }
-    db.exec(QStringLiteral("UPDATE AppConfigure SET ") + sets.join(QStringLiteral(", ")), values);
-    tx.commit();
+        QStringList sets {QStringLiteral("Slicensesno = ?"), QStringLiteral("Sphone = ?"),
+                          QStringLiteral("Smark = ?"), QStringLiteral("Saddress = ?"),
+                          QStringLiteral("Sinitial = ?"), QStringLiteral("OpeningDate = ?"),
+                          QStringLiteral("CommisionRate = ?"), QStringLiteral("DiscountType = ?")};
+        QVariantList values {s.shopNumber, s.phone, s.mark, s.address, s.initial, s.openingDate,
+                             number(s.commission).value_or(0), discountTypeValue(s.discountType)};
+        // Only the master user changes the shop's name and its VAT percent.
+        if (userStatus >= 2) {
+            sets << QStringLiteral("Sname = ?") << QStringLiteral("VatRate = ?");
+            values << s.shopName << vat;
+        }
+        // An emptied registration number or e-mail keeps the stored one.
+        if (!s.vatRegNo.isEmpty()) {
+            sets << QStringLiteral("VatRegNo = ?");
+            values << s.vatRegNo;
+        }
+        if (!s.email.isEmpty()) {
+            sets << QStringLiteral("Semail = ?");
+            values << s.email;
+        }
+        db.exec(QStringLiteral("UPDATE AppConfigure SET ") + sets.join(QStringLiteral(", ")), values);
+        tx.commit();
+    });
     return true;
 }
 

@@ -435,6 +435,30 @@ void DayBooking::settle()
     queueDayCloses(m_db, changed);
 }
 
+void setOpeningAmount(kv::db::Database &db, const QDate &openingDate, const Money &amount)
+{
+    lockDayCloses(db, true);
+    const auto row = db.firstRow(
+        QStringLiteral("SELECT PreviousAmount FROM AccountRecord WHERE RecordDate = ?"),
+        {openingDate});
+    if (!row)
+        return;
+    const Money moved = amount - Money::fromVariant(row->at(0));
+    if (moved.isZero())
+        return;
+    db.exec(QStringLiteral("UPDATE AccountRecord SET PreviousAmount = ?, RestAmount = "
+                           "COALESCE(RestAmount, 0) + ? WHERE RecordDate = ?"),
+            {amount.toVariant(), moved.toVariant(), openingDate});
+    std::set<QDate> changed;
+    if (db.exec(QStringLiteral("UPDATE DayClose SET PreviousAmount = PreviousAmount + ?, "
+                               "RestAmount = RestAmount + ? WHERE RecordDate = ?"),
+                {moved.toVariant(), moved.toVariant(), openingDate})
+        != 0)
+        changed.insert(openingDate);
+    carryForward(db, openingDate, openingDate, changed);
+    queueDayCloses(db, changed);
+}
+
 void keepInvoiceChange(kv::db::Database &db, const InvoiceChange &change, const QDateTime &at)
 {
     if (!change.bookDay.isValid() || change.bookDay == change.invoiceDate)

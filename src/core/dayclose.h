@@ -72,6 +72,12 @@ std::optional<QVariantList> storedDayCloseArguments(kv::db::Database &db, const 
 // Tells the head office's queue how a kept call of a day's close is made. At start-up.
 void registerDayCloseCalls();
 
+// The shop's opening amount (the opening day's Previous Amount) set, inside the caller's
+// transaction under the day close's lock held alone: the day's rest moves by as much, its
+// close with it, and every later day's Previous Amount and Rest follow; the head office is sent
+// each close that changed. Nothing without the day's row.
+void setOpeningAmount(kv::db::Database &db, const QDate &openingDate, const kv::Money &amount);
+
 // ---- Booking on a day
 
 // A unit of work that books on a day (a sale, an exchange, an invoice's save, re-save or

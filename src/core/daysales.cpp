@@ -261,20 +261,16 @@ void KeptSums::addTo(DayFigures &f) const
 
 DayFigures computeDaySales(kv::db::Database &db, const QDate &day)
 {
-    if (const std::optional<DaySummary> closed = dayClose(db, day))
-        return {closed->totalSale, closed->cash, closed->card, closed->discount};
-    return computeDaySalesRange(db, day, day)[day];
+    const std::optional<DaySummary> s = daySummary(db, day, openingDay(db));
+    if (!s)
+        return {};
+    return {s->totalSale, s->cash, s->card, s->discount};
 }
 
 QVariant countItemsSold(kv::db::Database &db, const QDate &day)
 {
-    const auto days = countItemsSoldRange(db, day, day);
-    const auto found = days.find(day);
-    const DayItems items = found == days.end() ? DayItems() : found->second;
-    gLastExchangeBill = items.lastExchangeBill;
-    if (const std::optional<DaySummary> closed = dayClose(db, day))
-        return QVariant::fromValue(std::int32_t(closed->quantity));
-    return QVariant::fromValue(items.items);
+    const std::optional<DaySummary> s = daySummary(db, day, openingDay(db));
+    return QVariant::fromValue(std::int32_t(s ? s->quantity : 0));
 }
 
 std::map<QDate, InvoiceChanges>
@@ -427,13 +423,9 @@ kv::Money exchangeRefundOf(kv::db::Database &db, const QDate &day,
 
 kv::Money exchangeExtraAmount(kv::db::Database &db, const QDate &day)
 {
-    if (const std::optional<DaySummary> closed = dayClose(db, day))
-        return closed->refund;
-    const auto days = exchangeExtraAmountRange(db, day, day);
-    const auto found = days.find(day);
-    return found == days.end() ? kv::Money() : found->second;
+    const std::optional<DaySummary> s = daySummary(db, day, openingDay(db));
+    return s ? s->refund : kv::Money();
 }
-
 
 QVariant exchangeItemDifference(kv::db::Database &db, std::int32_t bill)
 {

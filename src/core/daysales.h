@@ -60,15 +60,16 @@ struct KeptSums
     void addTo(DayFigures &f) const;
 };
 
-// The four day figures of the day on a given connection, as every reader gives them: a
-// closed day's as its close stored them (daysummary.h).
+// The four day figures of the day on a given connection, as every reader gives them
+// (daysummary.h's daySummary: a closed day's as its close stored them).
 DayFigures computeDaySales(kv::db::Database &db, const QDate &day);
 // The figures of every day from first to last as the records stand, in a few grouped
 // statements; a day without sales is missing.
 std::map<QDate, DayFigures>
 computeDaySalesRange(kv::db::Database &db, const QDate &first, const QDate &last);
 // The items sold on the day (pieces of retail bills, wholesale quantities), as every reader
-// gives them.
+// gives them (daySummary's quantity). An open day's reading leaves the exchange bill whose
+// added pieces it counted last in gLastExchangeBill.
 QVariant countItemsSold(kv::db::Database &db, const QDate &day); // a whole number of items
 
 // The items sold on each day from first to last, in a few grouped statements; a day without

@@ -11,6 +11,8 @@
 
 #include <QTest>
 
+#include <tuple>
+
 using namespace kv::admin;
 using kv::test::ShopSession;
 
@@ -160,6 +162,15 @@ private slots:
         s.phone = QStringLiteral("O'Neil 9");
         s.discountType = QStringLiteral("Member");
 
+        // The opening day was closed after an expense of 100, and the day after it too.
+        shop.db().exec(QStringLiteral("UPDATE AccountRecord SET RestAmount = 900 WHERE RecordDate = ?"), {kOpening});
+        shop.db().exec(QStringLiteral("UPDATE AccountRecord SET PreviousAmount = 900, RestAmount = 900 "
+                                      "WHERE RecordDate = ?"), {kOpening.addDays(1)});
+        for (const auto &[day, previous, rest] :
+             {std::tuple(kOpening, 1000.0, 900.0), std::tuple(kOpening.addDays(1), 900.0, 900.0)})
+            shop.insert(QStringLiteral("DayClose"), {"RecordDate", "PreviousAmount", "RestAmount", "DailyExpense"},
+                        {day, previous, rest, day == kOpening ? 100.0 : 0.0});
+
         QVERIFY(saveShopSettings(shop.db(), s, 1));
         const kv::db::RecordSet p = shop.db().query(QStringLiteral(
             "SELECT Sname, VatRate, VatRegNo, Sphone, DiscountType, Appversion FROM AppConfigure"));
@@ -175,12 +186,19 @@ private slots:
         QCOMPARE(i.field(0).toDouble(), 5000.0);
         QCOMPARE(i.field(1).toInt(), 1);
         QCOMPARE(i.field(2).toInt(), 30);
-        // Only the opening day's row of the day book.
-        const kv::db::RecordSet d = shop.db().query(QStringLiteral(
-            "SELECT PreviousAmount, RestAmount, VatAmount FROM AccountRecord ORDER BY RecordDate"));
-        QCOMPARE(QList<double>({d.value(0, 0).toDouble(), d.value(0, 1).toDouble(), d.value(0, 2).toDouble(),
-                                d.value(1, 0).toDouble()}),
-                 QList<double>({5000, 5000, 5, 1000}));
+        // The opening day's rest moves with its opening amount, its close with it, and the day
+        // after follows; the head office is sent both closes.
+        for (const char *table : {"AccountRecord", "DayClose"}) {
+            const kv::db::RecordSet d = shop.db().query(
+                QStringLiteral("SELECT PreviousAmount, RestAmount FROM %1 ORDER BY RecordDate")
+                    .arg(QLatin1String(table)));
+            QCOMPARE(QList<double>({d.value(0, 0).toDouble(), d.value(0, 1).toDouble(),
+                                    d.value(1, 0).toDouble(), d.value(1, 1).toDouble()}),
+                     QList<double>({5000, 4900, 4900, 4900}));
+        }
+        QCOMPARE(shop.value(QStringLiteral("SELECT VatAmount FROM AccountRecord WHERE RecordDate = ?"),
+                            {kOpening}).toDouble(), 5.0);
+        QCOMPARE(shop.value(QStringLiteral("SELECT COUNT(*) FROM HeadOfficeQueue")).toInt(), 2);
 
         QVERIFY(saveShopSettings(shop.db(), s, 2));
         QCOMPARE(shop.value(QStringLiteral("SELECT Sname FROM AppConfigure")).toString(),

@@ -2,7 +2,9 @@
 // same work: a style number becoming the piece added to the bill, and Finish of a 23-line
 // cash sale (durable: WAL with synchronous=FULL, as the program opens the file). On the shop
 // server also four tills finishing sales at the same moment, each a process of its own, beside
-// four processes sending the same statements bare.
+// four processes sending the same statements bare. And booking on a closed day: one sale or
+// expense on a day closed beside the same on that day open, and four tills selling on after
+// their day was closed at noon beside the same day left open.
 
 #include "fresh.h"
 #include "paired.h"
@@ -11,7 +13,10 @@
 
 #include "support/databases/statementlog.h"
 
+#include "cashbook/frmshopexpence_rules.h"
+#include "core/daysummary.h"
 #include "core/schema.h"
+#include "core/session.h"
 #include "till/frmsaleproduct_rules.h"
 #include "till/salefinish.h"
 
@@ -27,12 +32,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
 #include <set>
 #include <stdexcept>
 #include <thread>
+#include <variant>
 
 namespace {
 
@@ -510,31 +517,33 @@ constexpr int kTillLines = 3;
 constexpr int kTillFinishes = 40;
 const QString kTillsDatabase = QStringLiteral("kelvora_till_bench_tills");
 
-kv::db::ConnectionSpec tillsSpec()
+// The tills' shop at `where`: a SQLite file when it names one (ends in ".db"), else a database
+// of that name on the server.
+kv::db::ConnectionSpec tillsSpecAt(const QString &where)
 {
+    kv::db::ConnectionSpec spec;
+    if (where.endsWith(QLatin1String(".db"))) {
+        spec.engine = kv::db::Engine::Sqlite;
+        spec.database = where;
+        spec.createIfMissing = true;
+        return spec;
+    }
     const std::optional<kv::db::ConnectionSpec> server = kv::bench::benchPgServer();
     if (!server)
         throw std::runtime_error("no PostgreSQL server");
-    kv::db::ConnectionSpec spec = *server;
-    spec.database = kTillsDatabase;
+    spec = *server;
+    spec.database = where;
     return spec;
 }
 
-// The tills' shop, made afresh on the server for each run of the bench: 2,000 styles of 20
-// pieces, 18 of each in stock.
-bool makeTillsShop()
+kv::db::ConnectionSpec tillsSpec()
 {
-    const std::optional<kv::db::ConnectionSpec> server = kv::bench::benchPgServer();
-    if (!server)
-        return false;
-    kv::db::Database admin;
-    if (!admin.open(*server))
-        qFatal("cannot reach the PostgreSQL server: %s", qPrintable(admin.errorText()));
-    admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(kTillsDatabase));
-    admin.exec(QStringLiteral("CREATE DATABASE %1").arg(kTillsDatabase));
-    kv::db::Database db;
-    if (!db.open(tillsSpec()))
-        qFatal("cannot open the tills' database: %s", qPrintable(db.errorText()));
+    return tillsSpecAt(kTillsDatabase);
+}
+
+// An empty shop database filled as the tills' shop.
+void fillTillsShop(kv::db::Database &db)
+{
     kv::core::createShopSchema(db);
     kv::bench::tillshop::ShopSize size;
     size.styles = 2000;
@@ -545,6 +554,50 @@ bool makeTillsShop()
                            "VatAmount) VALUES (0, 0, ?, 0)"),
             {kv::bench::tillshop::lastSaleDay().addDays(1)});
     db.exec(QStringLiteral("ANALYZE"));
+}
+
+// A server database made afresh (any of that name dropped), empty or a copy of `from`.
+void makeServerDatabase(const QString &name, const QString &from = {})
+{
+    const std::optional<kv::db::ConnectionSpec> server = kv::bench::benchPgServer();
+    if (!server)
+        throw std::runtime_error("no PostgreSQL server");
+    kv::db::Database admin;
+    if (!admin.open(*server))
+        qFatal("cannot reach the PostgreSQL server: %s", qPrintable(admin.errorText()));
+    // Forced: the backends of tills that just ended may not have gone yet.
+    admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+    admin.exec(from.isEmpty() ? QStringLiteral("CREATE DATABASE %1").arg(name)
+                              : QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, from));
+}
+
+// A copy of the shop at `from` (no connection open on it), made afresh at `to`.
+void copyTillsShop(const QString &from, const QString &to)
+{
+    if (!from.endsWith(QLatin1String(".db"))) {
+        makeServerDatabase(to, from);
+        return;
+    }
+    // The file with its log, where one was left.
+    for (const QLatin1String part : {QLatin1String(""), QLatin1String("-wal")}) {
+        QFile::remove(to + part);
+        if (QFile::exists(from + part) && !QFile::copy(from + part, to + part))
+            qFatal("cannot copy %s to %s", qPrintable(from + part), qPrintable(to + part));
+    }
+    QFile::remove(to + QLatin1String("-shm"));
+}
+
+// The tills' shop, made afresh on the server for each run of the bench: 2,000 styles of 20
+// pieces, 18 of each in stock.
+bool makeTillsShop()
+{
+    if (!kv::bench::benchPgServer())
+        return false;
+    makeServerDatabase(kTillsDatabase);
+    kv::db::Database db;
+    if (!db.open(tillsSpec()))
+        qFatal("cannot open the tills' database: %s", qPrintable(db.errorText()));
+    fillTillsShop(db);
     return true;
 }
 
@@ -680,19 +733,39 @@ void finishBare(kv::db::Database &db, int till, qint64 number, const std::vector
     tx.commit();
 }
 
+// Waits until `done` holds (the folder's other processes have said so), `seconds` at most.
+bool waitFor(const std::function<bool()> &done, int seconds)
+{
+    for (QDeadlineTimer deadline(seconds * 1000); !done() && !deadline.hasExpired();)
+        QThread::msleep(1);
+    return done();
+}
+
+// How many files of the folder's names begin with `prefix`.
+qsizetype filesBeginning(const QDir &folder, const QString &prefix)
+{
+    return folder.entryList({prefix + QLatin1Char('*')}, QDir::Files).size();
+}
+
 // args: ours or bare, the till (0-3), the first bill number the bare side deals out, the
-// folder where the tills say they are ready. One till's Finishes, each timed on the clock,
-// after one that prepares its statements; begun once all four are ready.
+// folder where the tills say they are ready; then, for a day of two halves, the tills' shop
+// (tillsSpecAt), the Finishes of the morning and those of the afternoon. One till's Finishes,
+// each timed on the clock, after one that prepares its statements; begun once all four are
+// ready. With an afternoon, the till says "noon" in the folder after the morning's and goes on
+// once the folder holds "afternoon".
 void tillFinishes(const QStringList &args, kv::bench::FreshRun &run)
 {
     const bool bare = args.at(0) == QLatin1String("bare");
     const int till = args.at(1).toInt();
     const qint64 firstNumber = args.at(2).toLongLong();
+    const bool halves = args.size() > 4;
+    const int morning = halves ? args.at(5).toInt() : kTillFinishes;
+    const int afternoon = halves ? args.at(6).toInt() : 0;
     kv::db::Database db;
-    if (!db.open(tillsSpec()))
+    if (!db.open(halves ? tillsSpecAt(args.at(4)) : tillsSpec()))
         throw std::runtime_error(db.errorText().toStdString());
     const std::vector<TillPiece> pieces = tillPieces(db, till);
-    if (pieces.size() < size_t((kTillFinishes + 1) * kTillLines))
+    if (pieces.size() < size_t((morning + afternoon + 1) * kTillLines))
         throw std::runtime_error("the tills' shop has run out of pieces");
     const auto sell = [&](int n) {
         const std::vector<TillPiece> bill(pieces.begin() + n * kTillLines,
@@ -706,25 +779,35 @@ void tillFinishes(const QStringList &args, kv::bench::FreshRun &run)
     // Ready, and waiting for the other three (a minute at most).
     const QDir ready(args.at(3));
     QFile(ready.filePath(args.at(0) + QString::number(till))).open(QIODevice::WriteOnly);
-    const auto allReady = [&] {
-        return ready.entryList({args.at(0) + QLatin1Char('*')}, QDir::Files).size() >= kTills;
-    };
-    for (QDeadlineTimer minute(60000); !allReady() && !minute.hasExpired();)
-        QThread::msleep(1);
     // Fewer tills than four at once would measure another thing.
-    if (!allReady())
+    if (!waitFor([&] { return filesBeginning(ready, args.at(0)) >= kTills; }, 60))
         throw std::runtime_error("the other tills were not ready within a minute");
     const kv::bench::Stopwatch all;
-    for (int n = 1; n <= kTillFinishes; ++n) {
+    for (int n = 1; n <= morning; ++n) {
         const auto start = Clock::now();
         sell(n);
         run.numbers["finish " + std::to_string(n)] = seconds(Clock::now() - start);
     }
     run.took["all"] = all.took();
+    if (afternoon == 0)
+        return;
+    QFile(ready.filePath(QStringLiteral("noon") + QString::number(till))).open(QIODevice::WriteOnly);
+    if (!waitFor([&] { return ready.exists(QStringLiteral("afternoon")); }, 600))
+        throw std::runtime_error("no afternoon within ten minutes");
+    const kv::bench::Stopwatch after;
+    for (int n = morning + 1; n <= morning + afternoon; ++n) {
+        const auto start = Clock::now();
+        sell(n);
+        run.numbers["afternoon " + std::to_string(n)] = seconds(Clock::now() - start);
+    }
+    run.took["afternoon"] = after.took();
 }
 
-// Four processes of one side at once; every Finish's clock time.
-std::vector<double> fourTills(const QString &side, qint64 firstNumber)
+// Four tills at once, each a process of its own given tillArgs(till, ready folder); `meanwhile`
+// runs here while they sell, given the folder. What each till measured.
+std::vector<kv::bench::FreshRun>
+runFourTills(const std::function<QStringList(int, const QString &)> &tillArgs,
+             const std::function<void(const QDir &)> &meanwhile = {})
 {
     QTemporaryDir ready;
     std::vector<kv::bench::FreshRun> runs(kTills);
@@ -734,20 +817,29 @@ std::vector<double> fourTills(const QString &side, qint64 firstNumber)
         for (int t = 0; t < kTills; ++t)
             tills.emplace_back([&, t] {
                 try {
-                    runs[size_t(t)] = kv::bench::runFresh(
-                        "till", {side, QString::number(t), QString::number(firstNumber), ready.path()});
+                    runs[size_t(t)] = kv::bench::runFresh("till", tillArgs(t, ready.path()));
                 } catch (const std::exception &e) {
                     failures[size_t(t)] = e.what();
                 }
             });
+        if (meanwhile)
+            meanwhile(QDir(ready.path()));
     }
-    std::vector<double> times;
-    for (int t = 0; t < kTills; ++t) {
+    for (int t = 0; t < kTills; ++t)
         if (!failures[size_t(t)].empty())
             qFatal("till %d: %s", t, failures[size_t(t)].c_str());
-        for (const auto &[name, value] : runs[size_t(t)].numbers)
+    return runs;
+}
+
+// Four processes of one side at once; every Finish's clock time.
+std::vector<double> fourTills(const QString &side, qint64 firstNumber)
+{
+    std::vector<double> times;
+    for (const kv::bench::FreshRun &run : runFourTills([&](int till, const QString &ready) {
+             return QStringList {side, QString::number(till), QString::number(firstNumber), ready};
+         }))
+        for (const auto &[name, value] : run.numbers)
             times.push_back(value);
-    }
     return times;
 }
 
@@ -776,20 +868,260 @@ void BM_FourTillsFinish_Postgres(benchmark::State &state)
 }
 BENCHMARK(BM_FourTillsFinish_Postgres)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Nine values in ten are at most this.
+double tailOf(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() * 9 / 10];
+}
+
 void printFourTills()
 {
     if (g_fourTills.empty())
         return;
-    const auto tail = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[v.size() * 9 / 10];
-    };
     std::printf("four tills' Finish of %d pieces (PG), each Finish on the clock: ours %.2f ms, bare "
                 "%.2f ms, median of the rounds' ratios %.2fx (%zu rounds of %d Finishes a till); "
                 "nine in ten within ours %.2f ms, bare %.2f ms\n",
                 kTillLines, g_fourTills.medianOurs() * 1e3, g_fourTills.medianBare() * 1e3,
                 g_fourTills.medianRatio(), g_fourTills.size(), kTillFinishes,
-                tail(g_fourTillsOurs) * 1e3, tail(g_fourTillsBare) * 1e3);
+                tailOf(g_fourTillsOurs) * 1e3, tailOf(g_fourTillsBare) * 1e3);
+}
+
+// ---- booking on a closed day
+
+// The bench's own shop files, in a folder of this run.
+QString scratchFile(const QString &name)
+{
+    if (!g_dir)
+        g_dir = std::make_unique<QTemporaryDir>();
+    return g_dir->filePath(name);
+}
+
+// The tills' shop on `engine` at a place named `name` (a file in the bench's folder, or a
+// database on the server), with no connection open on it.
+QString tillsPlace(kv::db::Engine engine, const QString &name)
+{
+    return engine == kv::db::Engine::Sqlite ? scratchFile(name + QStringLiteral(".db")) : name;
+}
+
+// An empty shop made afresh at `where`, open on `db`.
+void openEmptyShop(kv::db::Database &db, const QString &where)
+{
+    if (where.endsWith(QLatin1String(".db")))
+        QFile::remove(where);
+    else
+        makeServerDatabase(where);
+    if (!db.open(tillsSpecAt(where)))
+        qFatal("cannot open %s: %s", qPrintable(where), qPrintable(db.errorText()));
+}
+
+QDate tillsDay()
+{
+    return kv::bench::tillshop::lastSaleDay().addDays(1);
+}
+
+// The tills' day closed as the cash book closes it.
+void closeTillsDay(const QString &where, const QTime &at)
+{
+    kv::db::Database db;
+    if (!db.open(tillsSpecAt(where)))
+        qFatal("cannot open %s: %s", qPrintable(where), qPrintable(db.errorText()));
+    if (!kv::core::closeDayBook(db, tillsDay(), kv::core::openingDay(db), QStringLiteral("15"),
+                                QDateTime(tillsDay(), at)))
+        qFatal("the tills' day had nothing to close");
+}
+
+// A day of `bills` cash sales of three pieces (tills 1 to 3, finished as the program finishes
+// them), left open in one copy of the tills' shop and closed in the other.
+struct DayShops
+{
+    QString open, closed;
+};
+DayShops dayShops(kv::db::Engine engine, int bills)
+{
+    const QString name = QStringLiteral("kelvora_day_%1").arg(bills);
+    const DayShops shops {tillsPlace(engine, name + QStringLiteral("_open")),
+                          tillsPlace(engine, name + QStringLiteral("_closed"))};
+    {
+        kv::db::Database db;
+        openEmptyShop(db, shops.open);
+        fillTillsShop(db);
+        // A float in the drawer the expense is taken from, and a head to book it under.
+        db.exec(QStringLiteral("UPDATE AccountRecord SET RestAmount = 100000 WHERE RecordDate = ?"),
+                {tillsDay()});
+        db.exec(QStringLiteral("INSERT INTO AccountsName (AccountsCode, AccountsName, "
+                               "AccountsType, CreationDate) VALUES (1, 'Office', 0, ?)"),
+                {tillsDay()});
+        // The day's bills are written without waiting for the disk: only their rows count here.
+        db.exec(engine == kv::db::Engine::Sqlite ? QStringLiteral("PRAGMA synchronous=OFF")
+                                                 : QStringLiteral("SET synchronous_commit TO off"));
+        const std::vector<std::vector<TillPiece>> tills {tillPieces(db, 1), tillPieces(db, 2),
+                                                         tillPieces(db, 3)};
+        for (int b = 0; b < bills; ++b) {
+            const std::vector<TillPiece> &pieces = tills[size_t(b % 3)];
+            const auto first = pieces.begin() + (b / 3) * kTillLines;
+            finishOurs(db, 1 + b % 3, {first, first + kTillLines});
+        }
+    }
+    copyTillsShop(shops.open, shops.closed);
+    closeTillsDay(shops.closed, QTime(21, 0));
+    return shops;
+}
+
+// args: the shop (tillsSpecAt). As the clerk meets it after login, on the shop's own
+// connection: a sale of three pieces of till 0's styles (the process's first Finish), an
+// expense, and a second sale, each timed.
+void bookOnTheDay(const QStringList &args, kv::bench::FreshRun &run)
+{
+    kv::db::Database &db = gShopConnection; // the expense's cap is read there
+    if (!db.open(tillsSpecAt(args.at(0))))
+        throw std::runtime_error(db.errorText().toStdString());
+    const std::vector<TillPiece> pieces = tillPieces(db, 0);
+    if (pieces.size() < size_t(2 * kTillLines))
+        throw std::runtime_error("the shop has run out of pieces");
+    kv::bench::Stopwatch watch;
+    finishOurs(db, 0, {pieces.begin(), pieces.begin() + kTillLines});
+    run.took["sale"] = watch.took();
+    watch.restart();
+    const auto expense
+        = kv::cashbook::saveExpense(db, {QStringLiteral("Office"), QStringLiteral("Tea"),
+                                         QStringLiteral("10"), tillsDay()},
+                                    1, QDateTime(tillsDay(), QTime(22, 0)));
+    run.took["expense"] = watch.took();
+    if (const auto *refused = std::get_if<kv::ui::Notice>(&expense))
+        throw std::runtime_error(refused->text.toStdString());
+    watch.restart();
+    finishOurs(db, 0, {pieces.begin() + kTillLines, pieces.begin() + 2 * kTillLines});
+    run.took["sale, again"] = watch.took();
+    db.close();
+}
+
+// The bookings on the closed day (ours) beside the same on the day open (bare), by name.
+std::map<std::string, kv::bench::TookPairs> g_closedDay;
+constexpr int kDayBills[] = {200, 2000};
+
+// Each round a fresh process books on the open day, then one on the closed day.
+void BM_BookingOnClosedDay(benchmark::State &state, kv::db::Engine engine)
+{
+    const bool server = engine != kv::db::Engine::Sqlite;
+    if (server && !kv::bench::benchPgServer()) {
+        state.SkipWithError("no PostgreSQL server");
+        return;
+    }
+    const int bills = kDayBills[state.range(0)];
+    const DayShops shops = dayShops(engine, bills);
+    for (auto _ : state) {
+        const kv::bench::FreshRun open = kv::bench::runFresh("booking", {shops.open});
+        const kv::bench::FreshRun closed = kv::bench::runFresh("booking", {shops.closed});
+        state.SetIterationTime(closed.took.at("sale").wall);
+        for (const char *work : {"sale", "expense", "sale, again"})
+            g_closedDay[QStringLiteral("%1 bills, %2 (%3)")
+                            .arg(bills)
+                            .arg(QLatin1String(work), server ? QLatin1String("PG")
+                                                             : QLatin1String("SQLite"))
+                            .toStdString()]
+                .add(closed.took.at(work), open.took.at(work));
+    }
+}
+
+// ---- four tills on a day closed at noon
+
+// The four tills sell kNoonFinishes bills each (the morning), the day is closed as the cash
+// book closes it, and they sell as many again on the closed day (the afternoon); beside the same
+// day left open at noon. Each side on a fresh copy of the same shop, the open day just before
+// the closed one in every round.
+constexpr int kNoonFinishes = 150;
+
+struct NoonRun
+{
+    double day = 0, afternoon = 0; // the last till's, on the clock
+    std::vector<double> finishes;  // every Finish of the afternoon
+};
+
+NoonRun fourTillsAtNoon(kv::db::Engine engine, const QString &base, bool close)
+{
+    const QString where = tillsPlace(engine, QStringLiteral("kelvora_till_bench_noon"));
+    copyTillsShop(base, where);
+    const QString finishes = QString::number(kNoonFinishes);
+    NoonRun r;
+    for (const kv::bench::FreshRun &till : runFourTills(
+             [&](int t, const QString &ready) {
+                 return QStringList {QStringLiteral("ours"), QString::number(t),
+                                     QStringLiteral("0"), ready, where, finishes, finishes};
+             },
+             [&](const QDir &ready) {
+                 if (waitFor([&] { return filesBeginning(ready, QStringLiteral("noon")) >= kTills; },
+                             600)
+                     && close)
+                     closeTillsDay(where, QTime(12, 0));
+                 QFile(ready.filePath(QStringLiteral("afternoon"))).open(QIODevice::WriteOnly);
+             })) {
+        const double afternoon = till.took.at("afternoon").wall;
+        r.afternoon = std::max(r.afternoon, afternoon);
+        r.day = std::max(r.day, till.took.at("all").wall + afternoon);
+        for (const auto &[name, value] : till.numbers)
+            if (name.starts_with("afternoon"))
+                r.finishes.push_back(value);
+    }
+    return r;
+}
+
+struct NoonPairs
+{
+    kv::bench::Pairs day, afternoon, finish;
+    std::vector<double> closedFinishes, openFinishes;
+};
+std::map<std::string, NoonPairs> g_noon;
+
+void BM_DayClosedAtNoon(benchmark::State &state, kv::db::Engine engine)
+{
+    const bool server = engine != kv::db::Engine::Sqlite;
+    if (server && !kv::bench::benchPgServer()) {
+        state.SkipWithError("no PostgreSQL server");
+        return;
+    }
+    const QString base = tillsPlace(engine, QStringLiteral("kelvora_till_bench_noonbase"));
+    {
+        kv::db::Database db;
+        openEmptyShop(db, base);
+        fillTillsShop(db);
+    }
+    NoonPairs &pairs = g_noon[server ? "PG" : "SQLite"];
+    for (auto _ : state) {
+        const NoonRun open = fourTillsAtNoon(engine, base, false);
+        const NoonRun closed = fourTillsAtNoon(engine, base, true);
+        state.SetIterationTime(closed.day);
+        pairs.day.add(closed.day, open.day);
+        pairs.afternoon.add(closed.afternoon, open.afternoon);
+        pairs.finish.add(kv::bench::median(closed.finishes), kv::bench::median(open.finishes));
+        pairs.closedFinishes.insert(pairs.closedFinishes.end(), closed.finishes.begin(),
+                                    closed.finishes.end());
+        pairs.openFinishes.insert(pairs.openFinishes.end(), open.finishes.begin(),
+                                  open.finishes.end());
+    }
+}
+
+void printClosedDay()
+{
+    if (!g_closedDay.empty())
+        std::printf("one booking on a closed day (ours) against the same on the day open "
+                    "(bare), a fresh process each, the rounds' medians:\n");
+    for (const auto &[name, pairs] : g_closedDay)
+        pairs.print(name);
+    for (const auto &[engine, p] : g_noon) {
+        std::printf("four tills x %d bills, the day closed at noon (ours) against left open "
+                    "(bare), %s, %zu rounds:\n",
+                    2 * kNoonFinishes, engine.c_str(), p.day.size());
+        const auto print = [](const char *what, const kv::bench::Pairs &pairs) {
+            std::printf("%-34s ours %10.1f ms   bare %10.1f ms   ratio %6.2f\n", what,
+                        pairs.medianOurs() * 1e3, pairs.medianBare() * 1e3, pairs.medianRatio());
+        };
+        print("the whole day, the last till", p.day);
+        print("the afternoon, the last till", p.afternoon);
+        print("a Finish of the afternoon", p.finish);
+        std::printf("%-34s ours %10.1f ms   bare %10.1f ms\n", "nine in ten within",
+                    tailOf(p.closedFinishes) * 1e3, tailOf(p.openFinishes) * 1e3);
+    }
 }
 
 } // namespace
@@ -798,9 +1130,24 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     kv::bench::addFreshWork("till", tillFinishes);
+    kv::bench::addFreshWork("booking", bookOnTheDay);
     if (const std::optional<int> status = kv::bench::runFreshChild(argc, argv))
         return *status;
     benchmark::Initialize(&argc, argv);
+    for (const auto &[engine, suffix] : {std::pair {kv::db::Engine::Sqlite, ""},
+                                         std::pair {kv::db::Engine::Postgres, "_Postgres"}}) {
+        benchmark::RegisterBenchmark((std::string("BM_BookingOnClosedDay") + suffix).c_str(),
+                                     BM_BookingOnClosedDay, engine)
+            ->DenseRange(0, int(std::size(kDayBills)) - 1)
+            ->Iterations(kv::bench::benchRounds(9))
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("BM_DayClosedAtNoon") + suffix).c_str(),
+                                     BM_DayClosedAtNoon, engine)
+            ->Iterations(kv::bench::benchRounds(5))
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
     makeTillsShop();
     openShop();
     std::printf("shop: %d styles, %lld pieces, %d past bills\n", g_size.styles,
@@ -813,6 +1160,7 @@ int main(int argc, char **argv)
         g_pairs[name].print(name);
     printRoundTrips();
     printFourTills();
+    printClosedDay();
     sqlite3_close(g_bare);
     g_db->close();
     return 0;

@@ -14,7 +14,7 @@
 #include "support/databases/statementlog.h"
 
 #include "cashbook/frmshopexpence_rules.h"
-#include "core/daysummary.h"
+#include "core/dayclose.h"
 #include "core/schema.h"
 #include "core/session.h"
 #include "till/frmsaleproduct_rules.h"

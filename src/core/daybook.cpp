@@ -18,7 +18,7 @@ namespace {
 using kv::Money;
 using kv::db::Database;
 
-const QString kVatAccount = QStringLiteral("Vat Acc");
+using kv::core::kVatAccount;
 
 // The column an account type moves: VatAmount for "Vat Acc", RestAmount for any other.
 QLatin1String balanceColumn(const QString &accountType)

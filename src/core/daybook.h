@@ -21,6 +21,9 @@
 
 // ---- Day book
 namespace kv::core {
+// The account type of the VAT not yet deposited (its balance is the day book's VAT column);
+// a deposit to a bank of this type moves the VAT, not the drawer's rest.
+inline const QString kVatAccount = QStringLiteral("Vat Acc");
 // The day book's two changes on a given connection (the routines below pass the shop's), on
 // the day the unit of work books on (DayBooking, dayclose.h). Each is one transaction; the
 // day's row is added when the day has none yet, with the balances of the latest row before it

@@ -365,11 +365,11 @@ DayBooking::DayBooking(kv::db::Database &db, std::initializer_list<QDate> days,
     for (Day &d : m_days) {
         carries |= d.state == DayState::OpenBeforeLater || d.state == DayState::ClosedBeforeLater;
         if (closed(d) && moves == Moves::Records)
-            d.before = dayShare(db, d.date, DayPart::Records);
+            d.before = dayShare(db, d.date, DayPart::Records, {}, &d.vatBefore);
     }
     // VAT moved on a day moves the balance of every later row: the closes from there on are
     // sent with it.
-    if (carries || moves == Moves::Records) {
+    if (carries) {
         std::vector<QDate> all;
         for (const Day &d : m_days)
             all.push_back(d.date);
@@ -406,12 +406,14 @@ void DayBooking::settle()
         if (d.state == DayState::OpenBeforeLater)
             restateOpenDay(m_db, d.date, openingDate());
         if (closed(d)) {
-            const DaySummary after = billsAlone ? dayShare(m_db, d.date, DayPart::Bills, m_bills)
-                                                : dayShare(m_db, d.date, DayPart::Records);
-            // A bill stored or changed moves its day's close; the VAT the drawer took with it
-            // is in the close's call as well.
+            std::optional<Money> vat;
+            const DaySummary after = billsAlone
+                ? dayShare(m_db, d.date, DayPart::Bills, m_bills)
+                : dayShare(m_db, d.date, DayPart::Records, {}, &vat);
+            // A bill stored or changed moves its day's close; the VAT the drawer took with it,
+            // or VAT moved by the day's other records, is in the close's call as well.
             if (amendClose(m_db, d.date, after - d.before, billsAlone)
-                || (billsAlone && !m_bills.empty()))
+                || (billsAlone ? !m_bills.empty() : vat != d.vatBefore))
                 changed.insert(d.date);
         }
         if (d.state == DayState::OpenBeforeLater || d.state == DayState::ClosedBeforeLater)

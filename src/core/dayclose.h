@@ -134,6 +134,7 @@ private:
         QDate date;
         DayState state = DayState::Open;
         DaySummary before; // of a closed day: the unit's share before its writes
+        std::optional<kv::Money> vatBefore; // with it, its row's VAT balance
     };
     bool closed(const Day &d) const
     {
@@ -145,7 +146,7 @@ private:
     std::vector<Day> m_days; // in date order
     std::vector<std::int32_t> m_bills; // changed and added, of a unit that moves bills
     bool m_settle = false;
-    std::map<QDate, std::optional<kv::Money>> m_vatBefore; // of each day, where it carries
+    std::map<QDate, std::optional<kv::Money>> m_vatBefore; // of each day, where one carries
 };
 
 // What a re-save or a return of an invoice changed of its totals and pieces. Kept when made on

@@ -77,13 +77,14 @@ QString dayBillsSql()
                           "NULL FROM product_sales WHERE invoice_date = ?");
 }
 
-// Some of the day's bills, by number; no wholesale quantity.
+// Some of the day's bills, by number; no wholesale quantity. Found by their numbers whatever
+// the day's size: the day is weighed in a form no index of it serves.
 const QString &someBillsSql(const kv::db::Database &db)
 {
     static const kv::db::OncePerEngine<QString> made([](const kv::db::Dialect &d) {
         return QStringLiteral("SELECT 0, a.SBillNo, a.TotalAmount, a.TotalDiscount, "
                               "a.GrossAmount, a.PaymentType, a.Status FROM SaleAccount a WHERE "
-                              "a.SaleDate = ? AND %1")
+                              "CASE WHEN a.SaleDate = ? THEN 1 ELSE 0 END = 1 AND %1")
             .arg(d.isOneOf(QStringLiteral("a.SBillNo")));
     });
     return made.of(db.dialect());

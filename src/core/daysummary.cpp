@@ -106,10 +106,6 @@ struct DayRow
     QString smsHost;
     bool hasSales = false;
     Money previous; // as previousAmount() reads it off the opening date
-    // the wholesale invoices (condition sales apart) and the condition invoices
-    Money invoiceTotal, invoiceDiscount;
-    std::optional<Money> condAmount;
-    qint64 condInvoices = 0;
     bool closed = false; // the day has its close
 };
 
@@ -122,50 +118,32 @@ const QString &dayRowSql(const kv::db::Dialect &dialect)
         };
         return QStringLiteral(
                    "SELECT %1, CASE WHEN EXISTS (SELECT 1 FROM SaleAccount WHERE SaleDate = ?) "
-                   "THEN 1 ELSE 0 END, %2, SUM(CASE WHEN CardName IS NULL OR CardName <> ? THEN "
-                   "TotalAmount END), SUM(CASE WHEN CardName IS NULL OR CardName <> ? THEN "
-                   "TotalDiscount END), SUM(CASE WHEN CardName = ? THEN DueAmount END), "
-                   "COUNT(CASE WHEN CardName = ? THEN SBillno END), CASE WHEN EXISTS (SELECT 1 "
-                   "FROM DayClose WHERE RecordDate = ?) THEN 1 ELSE 0 END FROM CustomerAccount "
-                   "WHERE InvoiceDate = ?")
+                   "THEN 1 ELSE 0 END, %2, CASE WHEN EXISTS (SELECT 1 FROM DayClose WHERE "
+                   "RecordDate = ?) THEN 1 ELSE 0 END")
             .arg(inner("SMSHost FROM MediaSetup"), inner(kRestBefore));
     });
     return made.of(dialect);
 }
 
 // The day's one-row figures in one reading: the SMS host, whether the day has sales, the
-// previous rest, the day's invoices and whether the day is closed. Kept prepared on the
-// connection: every Show runs it.
+// previous rest and whether the day is closed. Kept prepared on the connection: every Show
+// runs it.
 std::optional<DayRow> dayRow(kv::db::Database &db, const QDate &date)
 {
     kv::db::Cursor c(db, dayRowSql(db.dialect()), kv::db::Cursor::Keep::Yes);
     c.bind(1, date);
     c.bind(2, date.addDays(-16));
     c.bind(3, date.addDays(-1));
-    for (int p = 4; p <= 7; ++p)
-        c.bind(p, kPreCondition);
-    c.bind(8, date);
-    c.bind(9, date);
+    c.bind(4, date);
     if (!c.next())
         return std::nullopt;
     DayRow row;
     row.smsHost = c.text(0);
     row.hasSales = c.int32(1) == 1;
     row.previous = c.money(2);
-    row.invoiceTotal = c.money(3);
-    row.invoiceDiscount = c.money(4);
-    if (!c.isNull(5))
-        row.condAmount = c.money(5);
-    row.condInvoices = c.integer(6);
-    row.closed = c.int32(7) == 1;
+    row.closed = c.int32(3) == 1;
     return row;
 }
-
-// The customers' payments of a day, and the receipts' VAT the day book counts.
-const QString kPayments
-    = QStringLiteral("SELECT amount, lessamount, payment_type FROM money_received WHERE m_date = ?");
-const QString kReceiptVat
-    = QStringLiteral("SELECT payment_type, vatamount FROM ReceiptVat WHERE book_date = ?");
 
 } // namespace
 
@@ -242,65 +220,109 @@ DaySummary billsShare(kv::db::Database &db, DayBills bills, std::int32_t *lastEx
     return s;
 }
 
+// The day's records other than its bills in one statement of parts told apart by the first
+// column, each column of one type in every part, as a server wants: its wholesale invoices
+// (condition sales apart) and its condition invoices; the day book's deposits (to banks other
+// than the VAT's), expenses, advances and card money; the re-saves and returns made on it and
+// those of its invoices made on another day; the customers' payments and the VAT the day book
+// took of them, each by payment type; the wholesale pieces; and its day-book row's VAT balance.
+const QString kRecordsSql = QStringLiteral(
+    "SELECT 0, NULL, SUM(CASE WHEN CardName IS NULL OR CardName <> ? THEN TotalAmount END), "
+    "SUM(CASE WHEN CardName IS NULL OR CardName <> ? THEN TotalDiscount END), SUM(CASE WHEN "
+    "CardName = ? THEN DueAmount END), COUNT(CASE WHEN CardName = ? THEN SBillno END) FROM "
+    "CustomerAccount WHERE InvoiceDate = ? "
+    "UNION ALL SELECT 1, NULL, SUM(DepositAmount), NULL, NULL, NULL FROM Bank INNER JOIN "
+    "BankAccount ON Bank.BankID = BankAccount.BankID WHERE Bank.BankType <> ? AND DepositDate = ? "
+    "UNION ALL SELECT 2, NULL, SUM(ExpenseAmount), NULL, NULL, NULL FROM ShopExpense WHERE "
+    "ExpDate = ? "
+    "UNION ALL SELECT 3, NULL, SUM(AdvanceAmount), NULL, NULL, NULL FROM EmployeeAdvance WHERE "
+    "AdvanceDate = ? "
+    "UNION ALL SELECT 4, NULL, SUM(Reciveamount), NULL, NULL, NULL FROM ReciveCardCash WHERE "
+    "Recivedate = ? "
+    "UNION ALL SELECT 5, NULL, TotalAmount, TotalDiscount, NULL, invoice_qnty FROM InvoiceChange "
+    "WHERE book_date = ? "
+    "UNION ALL SELECT 6, NULL, TotalAmount, TotalDiscount, NULL, invoice_qnty FROM InvoiceChange "
+    "WHERE invoice_date = ? "
+    "UNION ALL SELECT 7, payment_type, amount, lessamount, NULL, NULL FROM money_received WHERE "
+    "m_date = ? "
+    "UNION ALL SELECT 8, payment_type, vatamount, NULL, NULL, NULL FROM ReceiptVat WHERE "
+    "book_date = ? "
+    "UNION ALL SELECT 9, NULL, CAST(SUM(invoice_qnty) AS NUMERIC), NULL, NULL, NULL FROM "
+    "product_sales WHERE invoice_date = ? "
+    "UNION ALL SELECT 10, NULL, VatAmount, NULL, NULL, NULL FROM AccountRecord WHERE RecordDate "
+    "= ?");
+
 // What the day's records other than its bills give of its figures: the wholesale invoices and
-// their pieces (`wholesale`, the day's quantity as the bills' reading gives it), the re-saves
-// and returns made on it, the customers' payments less the VAT the day book took of them, the
-// condition invoices, and the day book's deposits, expenses, advances and card money. Its
-// previous amount is left at nothing. `row` is the day's one-row reading.
-DaySummary recordsShare(kv::db::Database &db, const QDate &date, const std::optional<DayRow> &row,
-                        const QVariant &wholesale)
+// their pieces, the re-saves and returns made on it, the customers' payments less the VAT the
+// day book took of them, the condition invoices, and the day book's deposits, expenses,
+// advances and card money. Its previous amount is left at nothing. `vat`, when given, takes the
+// day's day-book row's VAT balance (none without the row). In one reading, kept prepared on the
+// connection: every Show runs it.
+DaySummary recordsShare(kv::db::Database &db, const QDate &date,
+                        std::optional<Money> *vat = nullptr)
 {
+    kv::db::Cursor c(db, kRecordsSql, kv::db::Cursor::Keep::Yes);
+    int parameter = 0;
+    for (int i = 0; i < 4; ++i)
+        c.bind(++parameter, kPreCondition);
+    c.bind(++parameter, date);
+    c.bind(++parameter, kVatAccount);
+    while (parameter < 16)
+        c.bind(++parameter, date);
     DaySummary s;
-    // The day book's four sums in one reading.
-    const auto book = dayBookSumsRange(db, date, date);
-    const DayBookSums sums = book.empty() ? DayBookSums() : book.begin()->second;
-    // A re-save or a return counts on the day it was made, not on its invoice's.
-    const auto changes = invoiceChangesRange(db, date, date);
-    const InvoiceChanges changed = changes.empty() ? InvoiceChanges() : changes.begin()->second;
     DayFigures sales;
-    // Wholesale invoices (condition sales apart) and the condition invoices, read with the
-    // day's row; then customers' payments.
-    if (row) {
-        sales.total += row->invoiceTotal;
-        sales.discount += row->invoiceDiscount;
-    }
-    sales.total += changed.total;
-    sales.discount += changed.discount;
-    {
-        kv::db::Cursor payments(db, kPayments, kv::db::Cursor::Keep::Yes);
-        payments.bind(1, date);
-        while (payments.next()) {
-            const PaymentKind kind = paymentKindOf(payments.utf8(2));
-            (intoTheDrawer(kind) ? sales.cash : sales.card) += payments.money(0);
-            sales.discount += payments.money(1);
+    if (vat)
+        vat->reset();
+    while (c.next()) {
+        const Money a = c.money(2), b = c.money(3);
+        switch (c.int32(0)) {
+        case 0:
+            // wholesale invoices (condition sales apart), and the condition invoices
+            sales.total += a;
+            sales.discount += b;
+            if (!c.isNull(4)) {
+                s.condAmount = c.money(4);
+                s.condInvoices = c.integer(5);
+            }
+            break;
+        case 1: s.deposit = a; break;
+        case 2: s.expense = a; break;
+        case 3: s.advance = a; break;
+        case 4: s.cardReceive = a; break;
+        case 5:
+        case 6: {
+            // A re-save or a return counts on the day it was made, not on its invoice's.
+            const bool made = c.int32(0) == 5;
+            sales.total += made ? a : Money() - a;
+            sales.discount += made ? b : Money() - b;
+            s.quantity += made ? c.integer(5) : -c.integer(5);
+            break;
         }
-    }
-    // What the day book's VAT took in from customers' money on the day (a receipt's VAT, or
-    // VAT an invoice's change moved between the drawer's cash and the VAT) is counted there,
-    // not as cash.
-    {
-        kv::db::Cursor receiptVat(db, kReceiptVat, kv::db::Cursor::Keep::Yes);
-        receiptVat.bind(1, date);
-        while (receiptVat.next()) {
-            const PaymentKind kind = paymentKindOf(receiptVat.utf8(0));
-            (intoTheDrawer(kind) ? sales.cash : sales.card) -= receiptVat.money(1);
+        case 7:
+            // a customer's payment
+            (intoTheDrawer(paymentKindOf(c.utf8(1))) ? sales.cash : sales.card) += a;
+            sales.discount += b;
+            break;
+        case 8:
+            // What the day book's VAT took in from customers' money on the day (a receipt's
+            // VAT, or VAT an invoice's change moved between the drawer's cash and the VAT) is
+            // counted there, not as cash.
+            (intoTheDrawer(paymentKindOf(c.utf8(1))) ? sales.cash : sales.card) -= a;
+            break;
+        case 9:
+            if (!c.isNull(2))
+                s.quantity += a.toWholeBanker();
+            break;
+        case 10:
+            if (vat)
+                *vat = a;
+            break;
         }
-    }
-    if (row && row->condAmount) {
-        s.condAmount = *row->condAmount;
-        s.condInvoices = row->condInvoices;
     }
     s.totalSale = sales.total;
     s.cash = sales.cash;
     s.card = sales.card;
     s.discount = sales.discount;
-    s.quantity = changed.pieces;
-    if (!wholesale.isNull())
-        s.quantity += Money::fromVariant(wholesale).toWholeBanker();
-    s.deposit = sums.deposits;
-    s.expense = sums.expenses;
-    s.cardReceive = sums.cardReceived;
-    s.advance = sums.advances;
     s.rest = restOf(s);
     return s;
 }
@@ -320,7 +342,7 @@ std::optional<DaySummary> workOutDay(kv::db::Database &db, const QDate &date,
     // The day's bills read once, for the retail figures and the items sold alike.
     const DayBills bills = readDayBills(db, date);
     s += billsShare(db, bills, lastExchange, true);
-    s += recordsShare(db, date, row, bills.wholesale);
+    s += recordsShare(db, date);
     s.rest = restOf(s);
     return s;
 }
@@ -334,16 +356,11 @@ std::optional<DaySummary> workOutDay(kv::db::Database &db, const QDate &date,
 }
 
 DaySummary dayShare(kv::db::Database &db, const QDate &day, DayPart part,
-                    const std::vector<std::int32_t> &bills)
+                    const std::vector<std::int32_t> &bills, std::optional<Money> *vat)
 {
     if (part == DayPart::Bills)
         return billsShare(db, readDayBills(db, day, &bills), nullptr, false);
-    // the wholesale quantity as the day's bills' reading gives it
-    const QVariant wholesale = db.scalar(
-        QStringLiteral("SELECT CAST(SUM(invoice_qnty) AS NUMERIC) FROM product_sales WHERE "
-                       "invoice_date = ?"),
-        {day});
-    return recordsShare(db, day, dayRow(db, day), wholesale);
+    return recordsShare(db, day, vat);
 }
 
 const char *const kCloseColumns
@@ -479,14 +496,8 @@ void prepareDaySummary(kv::db::Database &db)
         const QDate none;
         dayRow(db, none);
         prepareDayReading(db);
-        dayBookSumsRange(db, none, none);
         exchangeExtraAmountRange(db, none, none);
-        invoiceChangesRange(db, none, none);
-        for (const QString &sql : {kPayments, kReceiptVat}) {
-            kv::db::Cursor c(db, sql, kv::db::Cursor::Keep::Yes);
-            c.bind(1, none);
-            c.next();
-        }
+        recordsShare(db, none);
     });
 }
 

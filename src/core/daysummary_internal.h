@@ -30,8 +30,11 @@ std::optional<DaySummary> workOutDay(kv::db::Database &db, const QDate &date,
 // book's money). Its previous amount is nothing, its rest what the share moves. What the day's
 // bills give and what its other records give add up to workOutDay less the previous amount.
 enum class DayPart { Bills, Records };
+// `vat`, when given with the day's other records, takes its day-book row's VAT balance, read
+// with them (none without the row).
 DaySummary dayShare(kv::db::Database &db, const QDate &day, DayPart part,
-                    const std::vector<std::int32_t> &bills = {});
+                    const std::vector<std::int32_t> &bills = {},
+                    std::optional<kv::Money> *vat = nullptr);
 
 // The columns a close is stored in, in DaySummary's order.
 extern const char *const kCloseColumns;

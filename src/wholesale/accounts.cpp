@@ -461,9 +461,9 @@ QString invoicePrefix(const QString &shopNo)
     return shopNo.mid(6).trimmed();
 }
 
-QString nextInvoiceNumber(Database &db, const QString &prefix, const QDate &today)
+QString nextInvoiceNumber(Database &db, const QString &prefix, const QDate &invoiceDate)
 {
-    const QString head = prefix.trimmed() + today.toString(QStringLiteral("yyMM"));
+    const QString head = prefix.trimmed() + invoiceDate.toString(QStringLiteral("yyMM"));
     const QString pattern = likePrefix(head);
     qint64 highest = 0;
     for (kv::db::RecordSet row

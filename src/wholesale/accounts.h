@@ -226,11 +226,12 @@ void applyCustomerCredit(kv::db::Database &db,
                          const QDateTime &now,
                          std::vector<kv::core::HeadOfficeCall> &calls);
 
-// The next invoice number of the prefix in the month of `today`: prefix, "yyMM", then one
-// more than the highest serial stored under them in CustomerAccount or product_sales (a
-// number whose lines were all returned stays taken), at least four digits ("0001"), and
-// more digits past 9999. Run it inside the save's transaction.
-QString nextInvoiceNumber(kv::db::Database &db, const QString &prefix, const QDate &today);
+// The next invoice number of the prefix in the month of `invoiceDate`, the day the clerk
+// entered for the invoice: prefix, "yyMM", then one more than the highest serial stored under
+// them in CustomerAccount or product_sales (a number whose lines were all returned stays
+// taken), at least four digits ("0001"), and more digits past 9999. Run it inside the save's
+// transaction.
+QString nextInvoiceNumber(kv::db::Database &db, const QString &prefix, const QDate &invoiceDate);
 
 // The invoice prefix of a shop: its number from the seventh character on.
 QString invoicePrefix(const QString &shopNo);

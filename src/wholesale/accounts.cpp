@@ -5,7 +5,6 @@
 #include "core/paymentkind.h"
 #include "core/session.h"
 
-#include "platform/clock.h"
 #include "platform/db/cursor.h"
 
 #include <QHash>
@@ -492,24 +491,9 @@ bool customerExists(Database &db, const QString &customerCode)
 
 } // namespace kv::wholesale
 
-kv::Money korv_InvoiceNetAmount(const QString &invoiceNo)
-{
-    return kv::wholesale::invoiceNetAmount(gShopConnection, invoiceNo, gVatRate);
-}
-
-kv::Money korv_InvoiceDue(const QString &invoiceNo)
-{
-    return kv::wholesale::invoiceDue(gShopConnection, invoiceNo, gVatRate);
-}
-
 kv::Money korv_CustomerOutstanding(const QString &customerCode)
 {
     return kv::wholesale::customerOutstanding(gShopConnection, customerCode, gVatRate);
-}
-
-QString korv_NextInvoiceNumber(const QString &prefix)
-{
-    return kv::wholesale::nextInvoiceNumber(gShopConnection, prefix, kv::clock::today());
 }
 
 bool korv_CustomerExists(const QString &customerCode)

@@ -240,9 +240,6 @@ bool customerExists(kv::db::Database &db, const QString &customerCode);
 
 } // namespace kv::wholesale
 
-// On the shop connection at the shop's VAT rate (gVatRate); the number on today's date.
-kv::Money korv_InvoiceNetAmount(const QString &invoiceNo);
-kv::Money korv_InvoiceDue(const QString &invoiceNo);
+// On the shop connection at the shop's VAT rate (gVatRate).
 kv::Money korv_CustomerOutstanding(const QString &customerCode);
-QString korv_NextInvoiceNumber(const QString &prefix);
 bool korv_CustomerExists(const QString &customerCode);

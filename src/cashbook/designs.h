@@ -35,7 +35,7 @@ struct PrintPeriod
 struct ShopAccountSheet
 {
     QDate day;
-    DayFigures figures;
+    DaySummaryTexts figures;
     QString restCaption;
     QTime printedAt;
 };

@@ -27,7 +27,7 @@
 #include <QPushButton>
 #include <QStyle>
 
-using kv::cashbook::DayFigures;
+using kv::cashbook::DaySummaryTexts;
 
 namespace {
 
@@ -173,7 +173,7 @@ void frmshopacc::Form_Load()
     m_show.emplace(gShopConnection);
 }
 
-DayFigures frmshopacc::figures() const
+DaySummaryTexts frmshopacc::figures() const
 {
     return {lblsatotalsale->text(),  lblsacashamount->text(), lblsacardamount->text(),
             lblsacondamount->text(), lbltotal_invoice->text(), lblsatotaldiscount->text(),
@@ -182,7 +182,7 @@ DayFigures frmshopacc::figures() const
             lblempadvance->text(),   lblsarestamount->text()};
 }
 
-void frmshopacc::setFigures(const DayFigures &f)
+void frmshopacc::setFigures(const DaySummaryTexts &f)
 {
     lblsatotalsale->setText(f.totalSale);
     lblsacashamount->setText(f.cash);

@@ -47,7 +47,7 @@ public:
     QPushButton *btnsashow = nullptr;
 
     // The figures as the labels hold them.
-    kv::cashbook::DayFigures figures() const;
+    kv::cashbook::DaySummaryTexts figures() const;
     kv::Money addvat() const { return m_addvat; }
 
     void Form_Load();
@@ -64,7 +64,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void setFigures(const kv::cashbook::DayFigures &f);
+    void setFigures(const kv::cashbook::DaySummaryTexts &f);
     void showRestTooltip();
     void Form_Unload();
 

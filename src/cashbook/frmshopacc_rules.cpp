@@ -27,7 +27,7 @@ kv::db::RecordSet latestVat(kv::db::Database &db)
         1, QStringLiteral("VatAmount FROM AccountRecord ORDER BY RecordDate DESC")));
 }
 
-DayFigures figuresOf(const kv::core::DaySummary &c)
+DaySummaryTexts figuresOf(const kv::core::DaySummary &c)
 {
     return {plain(c.totalSale), plain(c.cash),     plain(c.card),
             plain(c.condAmount), QString::number(c.condInvoices), plain(c.discount),
@@ -88,7 +88,7 @@ QVariantList ClosedDay::headOfficeArguments(const QString &shopNo) const
 }
 
 std::optional<ClosedDay> closeDay(kv::db::Database &db, const QDate &date,
-                                  const DayFigures &shown, const QDate &openingDate,
+                                  const DaySummaryTexts &shown, const QDate &openingDate,
                                   const QString &vatPercent, const QDateTime &now)
 {
     if (shown.rest.isEmpty() || shown.previous.isEmpty())
@@ -114,7 +114,7 @@ QString genrate_string(QString &text)
     return text;
 }
 
-QString smsText(const DayFigures &f)
+QString smsText(const DaySummaryTexts &f)
 {
     const std::pair<const char *, QString> lines[] = {
         {"Tsl:", f.totalSale}, {"Cas:", f.cash},     {"Crd:", f.card},

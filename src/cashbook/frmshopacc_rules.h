@@ -18,7 +18,7 @@
 namespace kv::cashbook {
 
 // The figures as the window's labels hold them: plain number texts, or empty.
-struct DayFigures
+struct DaySummaryTexts
 {
     QString totalSale;   // lblsatotalsale
     QString cash;        // lblsacashamount
@@ -34,13 +34,13 @@ struct DayFigures
     QString cardReceive; // lblsacardreturn
     QString advance;     // lblempadvance
     QString rest;        // lblsarestamount
-    bool operator==(const DayFigures &) const = default;
+    bool operator==(const DaySummaryTexts &) const = default;
 };
 
 struct ShowResult
 {
     bool refused = false;    // the date has no activity
-    DayFigures figures;      // all empty when refused
+    DaySummaryTexts figures; // all empty when refused
     bool smsEnabled = false; // the SMS number has 11 characters or more
 };
 
@@ -89,7 +89,7 @@ void toggleVat(kv::db::Database &db, RestToggle &toggle, const QString &vatPerce
 // What a close stored.
 struct ClosedDay
 {
-    DayFigures figures; // the day's figures as closed (the Rest without the toggle's VAT)
+    DaySummaryTexts figures; // the day's figures as closed (the Rest without the toggle's VAT)
     kv::Money previous;
     kv::Money rest;
     QDate date;
@@ -108,12 +108,12 @@ struct ClosedDay
 // carries into every later day at once; the head office's calls of the closes it changed are
 // kept (kv::core::dayCloseArguments). Nothing for a date whose book did not move.
 std::optional<ClosedDay> closeDay(kv::db::Database &db, const QDate &date,
-                                  const DayFigures &shown, const QDate &openingDate,
+                                  const DaySummaryTexts &shown, const QDate &openingDate,
                                   const QString &vatPercent, const QDateTime &now);
 
 // Blanks before a figure of one to five characters, up to six; other texts unchanged.
 QString genrate_string(QString &text);
 // The SMS of the day: twelve lines, "\r\n" between them.
-QString smsText(const DayFigures &figures);
+QString smsText(const DaySummaryTexts &figures);
 
 } // namespace kv::cashbook

@@ -55,7 +55,7 @@ protected:
         if (!m_sheet.day.isValid())
             return;
         label(QStringLiteral("lblsaledate")).setText(kv::designs::bodyDate(m_sheet.day));
-        const DayFigures &f = m_sheet.figures;
+        const DaySummaryTexts &f = m_sheet.figures;
         const std::pair<QString, QString> rows[] = {
             {QStringLiteral("Total Sales"), f.totalSale},
             {QStringLiteral("Cash Amount"), f.cash},

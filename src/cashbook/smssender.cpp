@@ -5,7 +5,7 @@
 
 namespace kv::cashbook {
 
-void sendDaySms(kv::db::Database &db, const DayFigures &figures)
+void sendDaySms(kv::db::Database &db, const DaySummaryTexts &figures)
 {
     using kv::ui::Icon;
     const QString number =

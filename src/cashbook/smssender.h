@@ -10,6 +10,6 @@ namespace kv::cashbook {
 
 // Reads the number (MediaSetup's SMSHost), opens the modem, sends smsText(figures) and
 // tells the user how it went.
-void sendDaySms(kv::db::Database &db, const DayFigures &figures);
+void sendDaySms(kv::db::Database &db, const DaySummaryTexts &figures);
 
 } // namespace kv::cashbook

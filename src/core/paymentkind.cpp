@@ -122,6 +122,37 @@ QString paymentNamesCaption(PaymentKind kind)
     return latin1(rowOf(kind).namesCaption);
 }
 
+PaymentNamePick paymentNamePick(PaymentKind kind,
+                                const std::function<QStringList()> &cardNames,
+                                const std::function<std::optional<QString>()> &askDebtor)
+{
+    if (kind == PaymentKind::None)
+        return {};
+    PaymentNamePick pick {.caption = paymentNamesCaption(kind)};
+    switch (namesFrom(kind)) {
+    case NamesFrom::Table:
+        pick.names = paymentNames(kind);
+        pick.picked = pick.names.isEmpty() ? -1 : 0;
+        break;
+    case NamesFrom::CardHolders:
+        pick.names = cardNames();
+        break;
+    case NamesFrom::DebtorCode:
+        if (askDebtor)
+            if (const std::optional<QString> code = askDebtor())
+                pick = debtorNamePick(*code);
+        break;
+    }
+    return pick;
+}
+
+PaymentNamePick debtorNamePick(const QString &code)
+{
+    return {.names = {code.toUpper()},
+            .picked = 0,
+            .caption = paymentNamesCaption(PaymentKind::Credit)};
+}
+
 std::span<const PaymentKind> salePaymentKinds()
 {
     return kSale;

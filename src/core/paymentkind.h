@@ -25,6 +25,8 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -70,6 +72,25 @@ QStringList paymentNames(PaymentKind kind);
 // What a window calls its name list under a kind ("Currency", " Name ", " Code "); empty where
 // the window keeps the caption it shows (a condition, a kind without names).
 QString paymentNamesCaption(PaymentKind kind);
+
+// The name list a window shows under the kind picked (cmbptname), the name picked in it and
+// the caption over it (lblpayment_type): worked out here for the sale, the exchange and the
+// wholesale invoice alike.
+struct PaymentNamePick
+{
+    QStringList names;
+    int picked = -1; // the position picked in `names`; -1: none until the clerk picks one
+    QString caption; // empty: the window keeps the caption it shows
+};
+// The pick as a kind opens it: the table's own names with the first picked (cash's "BDT", a
+// condition's); the card-holder banks' cards, read by `cardNames` for a card alone, none
+// picked; for a credit, the debtor `askDebtor` names (debtorNamePick), or no names while none
+// is named. Nothing for None.
+PaymentNamePick paymentNamePick(PaymentKind kind,
+                                const std::function<QStringList()> &cardNames,
+                                const std::function<std::optional<QString>()> &askDebtor = {});
+// A credit's pick once the debtor is named: the code in capitals, the one name, picked.
+PaymentNamePick debtorNamePick(const QString &code);
 
 // The name an invoice sold on condition stores under its kind (CardName) until the condition
 // is booked: the day's figures count it in the condition figures alone.

@@ -762,20 +762,13 @@ void ExchangeState::choosePaymentType(PaymentKind type)
     m_paymentType = type;
     m_paymentNames.clear();
     m_paymentName.clear();
-    if (type != PaymentKind::None) { // else nothing chosen
-        switch (kv::core::namesFrom(type)) {
-        case kv::core::NamesFrom::Table:
-            m_paymentNames = kv::core::paymentNames(type);
-            break;
-        case kv::core::NamesFrom::CardHolders:
-            m_paymentNames = kv::core::cardNames(m_db);
-            break;
-        case kv::core::NamesFrom::DebtorCode: // named by setDebtor
-            break;
-        }
-        if (const QString caption = kv::core::paymentNamesCaption(type); !caption.isEmpty())
-            m_paymentNameCaption = caption;
-    }
+    // The names are offered with none picked: the clerk picks one (a debtor is named by
+    // setDebtor).
+    const kv::core::PaymentNamePick pick
+        = kv::core::paymentNamePick(type, [this] { return kv::core::cardNames(m_db); });
+    m_paymentNames = pick.names;
+    if (!pick.caption.isEmpty())
+        m_paymentNameCaption = pick.caption;
     if (m_payable && kv::core::takesReceivedAmount(type))
         enableCalculator();
     else
@@ -796,8 +789,9 @@ bool ExchangeState::setDebtor(const QString &code)
 {
     if (!debtorKnown(code))
         return false;
-    m_paymentNames = {code.toUpper()};
-    m_paymentName = code.toUpper();
+    const kv::core::PaymentNamePick pick = kv::core::debtorNamePick(code);
+    m_paymentNames = pick.names;
+    m_paymentName = pick.names.value(pick.picked);
     return true;
 }
 

@@ -2,7 +2,6 @@
 
 #include "core/headofficelists.h"
 #include "core/schema.h"
-#include "core/session.h"
 
 #include "platform/privatefiles.h"
 #include "platform/programfolder.h"
@@ -224,12 +223,3 @@ bool openPacket(kv::db::Database &db, const QString &path, QString *error)
 }
 
 } // namespace kv::hoexchange
-
-void zunik_OpenExchangeDatabase()
-{
-    using namespace kv::hoexchange;
-    const QString path = gExchangeDirection == QLatin1String("-1") ? outgoingPacket(gPacketName)
-                                                                   : incomingPacket(gPacketName);
-    openPacket(gExchangeConnection, path);
-    gExchangeCommand.setActiveConnection(&gExchangeConnection);
-}

@@ -80,9 +80,3 @@ void createPacket(const QString &path, const std::vector<PacketTable> &tables);
 bool openPacket(kv::db::Database &db, const QString &path, QString *error = nullptr);
 
 } // namespace kv::hoexchange
-
-// Opens the packet of the current exchange on gExchangeConnection (closing what it held):
-// the send packet while gExchangeDirection is "-1", the goods packet of gPacketName
-// otherwise; binds gExchangeCommand to it. Reports nothing; the connection stays closed when
-// the file cannot be opened.
-void zunik_OpenExchangeDatabase();

@@ -768,29 +768,26 @@ void frmsaleproduct::pamenttype_Click()
     m_bill.paymentType = type;
     cmbptname->clear();
     if (type != PaymentKind::None) { // else nothing picked
-        switch (kv::core::namesFrom(type)) {
-        case kv::core::NamesFrom::Table:
-            cmbptname->addItems(kv::core::paymentNames(type));
-            // The first (cash's BDT), as at the sale's start: cash chosen again after a card or
-            // a credit can finish.
-            cmbptname->setCurrentIndex(0);
-            break;
-        case kv::core::NamesFrom::CardHolders:
-            kv::ui::guarded(this,
-                            kv::ui::FailureText {QStringLiteral("The card names could not be read")},
-                            [&] { cmbptname->addItems(kv::core::cardNames(gShopConnection)); });
-            cmbptname->setCurrentIndex(-1);
-            break;
-        case kv::core::NamesFrom::DebtorCode:
-            if (const auto code = askDebtor(
-                    this, [](const QString &typed) { return debtorKnown(gShopConnection, typed); })) {
-                cmbptname->addItem(code->toUpper());
-                cmbptname->setCurrentIndex(0);
-            }
-            break;
-        }
-        if (const QString caption = kv::core::paymentNamesCaption(type); !caption.isEmpty())
-            lblpayment_type->setText(caption);
+        // Cash chosen again after a card or a credit shows its first currency, as at the
+        // sale's start, and can finish.
+        const kv::core::PaymentNamePick pick = kv::core::paymentNamePick(
+            type,
+            [this] {
+                QStringList names;
+                kv::ui::guarded(
+                    this,
+                    kv::ui::FailureText {QStringLiteral("The card names could not be read")},
+                    [&] { names = kv::core::cardNames(gShopConnection); });
+                return names;
+            },
+            [this] {
+                return askDebtor(
+                    this, [](const QString &typed) { return debtorKnown(gShopConnection, typed); });
+            });
+        cmbptname->addItems(pick.names);
+        cmbptname->setCurrentIndex(pick.picked);
+        if (!pick.caption.isEmpty())
+            lblpayment_type->setText(pick.caption);
         if (kv::core::takesReceivedAmount(type))
             frmsaleproduct_enable_calculateprice();
         else

@@ -472,13 +472,12 @@ FinishCheck checkFinish(const SaleBill &bill, const QString &salesperson, bool n
 
 namespace {
 
-StoredSale storeSaleOnce(Database &db, const SaleBill &bill, const FinishInput &asked,
+StoredSale storeSaleOnce(Database &db, const SaleBill &bill, const FinishInput &in,
                          kv::db::Attempt &attempt)
 {
     StoredSale sale;
     kv::db::Transaction tx(db);
     // The bill is the day's the screen shows, also after the day's close (which it amends).
-    const FinishInput &in = asked;
     kv::core::DayBooking booking(db, in.saleDate, attempt, kv::core::DayBooking::Moves::Bills);
     sale.saleDate = in.saleDate;
 

@@ -5,7 +5,6 @@
 #include "core/paymentkind.h"
 #include "core/session.h"
 
-#include "platform/clock.h"
 #include "platform/db/cursor.h"
 
 #include <QHash>
@@ -461,9 +460,9 @@ QString invoicePrefix(const QString &shopNo)
     return shopNo.mid(6).trimmed();
 }
 
-QString nextInvoiceNumber(Database &db, const QString &prefix, const QDate &today)
+QString nextInvoiceNumber(Database &db, const QString &prefix, const QDate &invoiceDate)
 {
-    const QString head = prefix.trimmed() + today.toString(QStringLiteral("yyMM"));
+    const QString head = prefix.trimmed() + invoiceDate.toString(QStringLiteral("yyMM"));
     const QString pattern = likePrefix(head);
     qint64 highest = 0;
     for (kv::db::RecordSet row
@@ -492,24 +491,9 @@ bool customerExists(Database &db, const QString &customerCode)
 
 } // namespace kv::wholesale
 
-kv::Money korv_InvoiceNetAmount(const QString &invoiceNo)
-{
-    return kv::wholesale::invoiceNetAmount(gShopConnection, invoiceNo, gVatRate);
-}
-
-kv::Money korv_InvoiceDue(const QString &invoiceNo)
-{
-    return kv::wholesale::invoiceDue(gShopConnection, invoiceNo, gVatRate);
-}
-
 kv::Money korv_CustomerOutstanding(const QString &customerCode)
 {
     return kv::wholesale::customerOutstanding(gShopConnection, customerCode, gVatRate);
-}
-
-QString korv_NextInvoiceNumber(const QString &prefix)
-{
-    return kv::wholesale::nextInvoiceNumber(gShopConnection, prefix, kv::clock::today());
 }
 
 bool korv_CustomerExists(const QString &customerCode)

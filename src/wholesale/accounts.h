@@ -226,11 +226,12 @@ void applyCustomerCredit(kv::db::Database &db,
                          const QDateTime &now,
                          std::vector<kv::core::HeadOfficeCall> &calls);
 
-// The next invoice number of the prefix in the month of `today`: prefix, "yyMM", then one
-// more than the highest serial stored under them in CustomerAccount or product_sales (a
-// number whose lines were all returned stays taken), at least four digits ("0001"), and
-// more digits past 9999. Run it inside the save's transaction.
-QString nextInvoiceNumber(kv::db::Database &db, const QString &prefix, const QDate &today);
+// The next invoice number of the prefix in the month of `invoiceDate`, the day the clerk
+// entered for the invoice: prefix, "yyMM", then one more than the highest serial stored under
+// them in CustomerAccount or product_sales (a number whose lines were all returned stays
+// taken), at least four digits ("0001"), and more digits past 9999. Run it inside the save's
+// transaction.
+QString nextInvoiceNumber(kv::db::Database &db, const QString &prefix, const QDate &invoiceDate);
 
 // The invoice prefix of a shop: its number from the seventh character on.
 QString invoicePrefix(const QString &shopNo);
@@ -239,9 +240,6 @@ bool customerExists(kv::db::Database &db, const QString &customerCode);
 
 } // namespace kv::wholesale
 
-// On the shop connection at the shop's VAT rate (gVatRate); the number on today's date.
-kv::Money korv_InvoiceNetAmount(const QString &invoiceNo);
-kv::Money korv_InvoiceDue(const QString &invoiceNo);
+// On the shop connection at the shop's VAT rate (gVatRate).
 kv::Money korv_CustomerOutstanding(const QString &customerCode);
-QString korv_NextInvoiceNumber(const QString &prefix);
 bool korv_CustomerExists(const QString &customerCode);

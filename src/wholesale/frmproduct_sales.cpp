@@ -653,15 +653,12 @@ void frmproduct_sales::pamenttype_Click()
     cmbptname->clear();
     if (type == kv::core::PaymentKind::None) // none the invoice offers
         return;
-    if (kv::core::namesFrom(type) == kv::core::NamesFrom::CardHolders) {
-        cmbptname->addItems(kv::core::cardNames(gShopConnection));
-        cmbptname->setCurrentIndex(-1);
-    } else { // the first currency shown
-        cmbptname->addItems(kv::core::paymentNames(type));
-        cmbptname->setCurrentIndex(0);
-    }
-    if (const QString caption = kv::core::paymentNamesCaption(type); !caption.isEmpty())
-        lblpayment_type->setText(caption);
+    const kv::core::PaymentNamePick pick
+        = kv::core::paymentNamePick(type, [] { return kv::core::cardNames(gShopConnection); });
+    cmbptname->addItems(pick.names);
+    cmbptname->setCurrentIndex(pick.picked);
+    if (!pick.caption.isEmpty())
+        lblpayment_type->setText(pick.caption);
     txtpaidamount->setText(proposedPaid(type, m_sheet.totals(), txtless->text(), vatSet()));
     if (txtpaidamount->isEnabled())
         txtpaidamount->setFocus();

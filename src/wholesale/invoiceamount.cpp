@@ -2,8 +2,6 @@
 
 #include "accounts.h"
 
-#include "core/session.h"
-
 namespace kv::wholesale {
 
 kv::Money invoiceLineAmount(kv::db::Database &db, const QString &invoiceNo, const QString &part,
@@ -24,8 +22,3 @@ kv::Money invoiceLineAmount(kv::db::Database &db, const QString &invoiceNo, cons
 }
 
 } // namespace kv::wholesale
-
-double korv_InvoiceLineAmount(QString &invoiceNo, QString &part)
-{
-    return kv::wholesale::invoiceLineAmount(gShopConnection, invoiceNo, part, gVatRate).toDouble();
-}

@@ -16,6 +16,3 @@ kv::Money invoiceLineAmount(kv::db::Database &db, const QString &invoiceNo, cons
                             const kv::Money &vatRate);
 
 } // namespace kv::wholesale
-
-// On the shop connection at the shop's VAT rate (gVatRate).
-double korv_InvoiceLineAmount(QString &invoiceNo, QString &part);

@@ -230,7 +230,7 @@ std::map<QString, Writer> writers()
     w["day close"] = {[] {
                           sellOnePiece();
                           const QDate opening(2024, 1, 1);
-                          const cashbook::DayFigures shown
+                          const cashbook::DaySummaryTexts shown
                               = cashbook::showDay(gShopConnection, kDay, opening).figures;
                           return [shown, opening](db::StoreOnce &) {
                               const auto closed = cashbook::closeDay(

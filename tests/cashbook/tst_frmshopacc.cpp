@@ -75,7 +75,7 @@ struct ShowCase
 {
     const char *name;
     void (*seed)(ShopSession &);
-    DayFigures expected; // only the non-empty fields are compared
+    DaySummaryTexts expected; // only the non-empty fields are compared
     bool refused = false;
     int lastExchange = -1; // the exchange bill the items count leaves behind; -1: not compared
 };
@@ -261,15 +261,16 @@ void centsCapitalsAndInvoices(ShopSession &s)
                  {QLatin1String(invoice), m("800"), m("20"), m(due), D, QLatin1String(cardName)});
 }
 
-DayFigures fig(std::initializer_list<std::pair<QString DayFigures::*, const char *>> values)
+DaySummaryTexts
+fig(std::initializer_list<std::pair<QString DaySummaryTexts::*, const char *>> values)
 {
-    DayFigures f;
+    DaySummaryTexts f;
     for (const auto &[field, value] : values)
         f.*field = QLatin1String(value);
     return f;
 }
 
-using F = DayFigures;
+using F = DaySummaryTexts;
 
 // The day's figures add up bill by bill, as a closed day's close is amended by each bill
 // booked on it: what its other records give, with each numbered bill's share added one at a
@@ -292,8 +293,9 @@ void addsUpBillByBill(kv::db::Database &db, const char *name)
 }
 
 // The window's close at 20:00 on the day, after a Show that showed `shown`.
-std::optional<ClosedDay> closeAfter(kv::db::Database &db, const QDate &day, const DayFigures &shown,
-                                    const char *vatPercent = "5", const QDate &opening = kOpening)
+std::optional<ClosedDay> closeAfter(kv::db::Database &db, const QDate &day,
+                                    const DaySummaryTexts &shown, const char *vatPercent = "5",
+                                    const QDate &opening = kOpening)
 {
     return closeDay(db, day, shown, opening, QLatin1String(vatPercent), QDateTime(day, QTime(20, 0)));
 }
@@ -361,9 +363,9 @@ const ShowCase kShowCases[] = {
 };
 // clang-format on
 
-void compareSet(const DayFigures &actual, const DayFigures &expected)
+void compareSet(const DaySummaryTexts &actual, const DaySummaryTexts &expected)
 {
-    const std::pair<const char *, QString DayFigures::*> fields[] = {
+    const std::pair<const char *, QString DaySummaryTexts::*> fields[] = {
         {"totalSale", &F::totalSale}, {"cash", &F::cash},         {"card", &F::card},
         {"condAmount", &F::condAmount}, {"condInvoice", &F::condInvoice},
         {"discount", &F::discount},   {"refund", &F::refund},     {"quantity", &F::quantity},
@@ -388,7 +390,7 @@ std::pair<Money, Money> previousAndRest(ShopSession &shop, const char *table, co
 }
 
 // The figures of the close example: Rest shown with the VAT toggle on.
-DayFigures closeFigures()
+DaySummaryTexts closeFigures()
 {
     return fig({{&F::totalSale, "15000"}, {&F::cash, "12000"}, {&F::card, "2500"},
                 {&F::discount, "500"}, {&F::refund, "300"}, {&F::quantity, "30"},
@@ -416,7 +418,7 @@ private slots:
             const ShowResult r = showDay(shop.db(), D, kOpening);
             QVERIFY2(r.refused == c.refused, c.name);
             if (c.refused) {
-                QCOMPARE(r.figures, DayFigures());
+                QCOMPARE(r.figures, DaySummaryTexts());
                 continue;
             }
             compareSet(r.figures, c.expected);
@@ -729,7 +731,7 @@ private slots:
         QVERIFY(closeAfter(shop.db(), D.addDays(1), showDay(shop.db(), D.addDays(1), kOpening).figures));
         shop.db().exec(QStringLiteral("UPDATE SaleAccount SET TotalAmount = 2700, GrossAmount = "
                                       "2700 WHERE SBillNo = 1"));
-        DayFigures expected = showDay(shop.db(), D, kOpening).figures;
+        DaySummaryTexts expected = showDay(shop.db(), D, kOpening).figures;
         QCOMPARE(expected.totalSale, QStringLiteral("3500"));
 
         // a till's sale of 1000 on the day, and an expense of 10 in the back office
@@ -748,7 +750,7 @@ private slots:
         expected.totalSale = expected.cash = QStringLiteral("4500");
         expected.expense = QStringLiteral("10");
         expected.rest = QStringLiteral("9490");
-        const DayFigures shown = showDay(shop.db(), D, kOpening).figures;
+        const DaySummaryTexts shown = showDay(shop.db(), D, kOpening).figures;
         QCOMPARE(shown, expected);
         for (const char *table : {"AccountRecord", "DayClose"}) {
             QCOMPARE(previousAndRest(shop, table, D), std::pair(Money::whole(5000), Money::whole(9490)));
@@ -802,7 +804,7 @@ private slots:
             tx.commit();
         }
         QCOMPARE(other.join(), QString());
-        const DayFigures shown = showDay(shop.db(), D, kOpening).figures;
+        const DaySummaryTexts shown = showDay(shop.db(), D, kOpening).figures;
         QCOMPARE(shown.totalSale, QStringLiteral("1800"));
         QCOMPARE(shown.rest, QStringLiteral("6800"));
         QCOMPARE(previousAndRest(shop, "AccountRecord", D), std::pair(Money::whole(5000), Money::whole(6800)));
@@ -814,9 +816,9 @@ private slots:
     void closeWritesNothingWithoutFigures()
     {
         KV_OPEN_SHOP(shop);
-        DayFigures noRest = closeFigures();
+        DaySummaryTexts noRest = closeFigures();
         noRest.rest.clear();
-        DayFigures noPrevious = closeFigures();
+        DaySummaryTexts noPrevious = closeFigures();
         noPrevious.previous.clear();
         expense(shop, "5", D);
         QVERIFY(!closeAfter(shop.db(), D, noRest));

@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <optional>
+
 using kv::core::PaymentKind;
 
 class TestPaymentKind : public QObject
@@ -105,6 +107,52 @@ private slots:
             QCOMPARE(kv::core::paymentNames(r.kind), r.names);
             QCOMPARE(kv::core::paymentNamesCaption(r.kind), r.caption);
         }
+    }
+
+    // The pick a window opens under a kind: the names, the one picked and the caption; the
+    // card names read for a card alone, the debtor asked for a credit alone.
+    void namePickUnderEachKind()
+    {
+        struct Pick
+        {
+            PaymentKind kind;
+            std::optional<QString> debtor; // what the clerk answers when asked
+            QStringList names;
+            int picked;
+            QString caption;
+        };
+        // clang-format off
+        const Pick rows[] = {
+            {.kind = PaymentKind::Cash,      .debtor = {},       .names = {"BDT", "USD"},  .picked = 0,  .caption = "Currency"},
+            {.kind = PaymentKind::Condition, .debtor = {},       .names = {"BDT"},         .picked = 0,  .caption = ""},
+            {.kind = PaymentKind::Card,      .debtor = {},       .names = {"Amex", "Visa"}, .picked = -1, .caption = " Name "},
+            {.kind = PaymentKind::Credit,    .debtor = "ab1234", .names = {"AB1234"},      .picked = 0,  .caption = " Code "},
+            {.kind = PaymentKind::Credit,    .debtor = {},       .names = {},              .picked = -1, .caption = " Code "},
+            {.kind = PaymentKind::None,      .debtor = {},       .names = {},              .picked = -1, .caption = ""},
+        };
+        // clang-format on
+        for (const Pick &r : rows) {
+            const QByteArray kind = kv::core::paymentText(r.kind).toLatin1();
+            int cardReads = 0;
+            int debtorAsks = 0;
+            const kv::core::PaymentNamePick pick = kv::core::paymentNamePick(
+                r.kind,
+                [&] {
+                    ++cardReads;
+                    return QStringList {"Amex", "Visa"};
+                },
+                [&] {
+                    ++debtorAsks;
+                    return r.debtor;
+                });
+            QVERIFY2(pick.names == r.names, kind);
+            QVERIFY2(pick.picked == r.picked, kind);
+            QVERIFY2(pick.caption == r.caption, kind);
+            QVERIFY2(cardReads == (r.kind == PaymentKind::Card ? 1 : 0), kind);
+            QVERIFY2(debtorAsks == (r.kind == PaymentKind::Credit ? 1 : 0), kind);
+        }
+        // Without anyone to ask, a credit lists nothing until its debtor is named.
+        QVERIFY(kv::core::paymentNamePick(PaymentKind::Credit, {}).names.isEmpty());
     }
 };
 

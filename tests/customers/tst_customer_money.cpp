@@ -602,7 +602,7 @@ private slots:
         shop.insert(QStringLiteral("AccountRecord"),
                     {"PreviousAmount", "RestAmount", "RecordDate", "VatAmount"},
                     {7070.0, 7070.0, D.addDays(-1), 0.0});
-        const kv::cashbook::DayFigures closed2 = show(D.addDays(-2)).figures;
+        const kv::cashbook::DaySummaryTexts closed2 = show(D.addDays(-2)).figures;
         QCOMPARE(closed2.cash, QStringLiteral("2070"));
         QCOMPARE(closed2.rest, QStringLiteral("7070"));
         // The file as the earlier program left it: no keys, no settled parts.
@@ -705,7 +705,7 @@ private slots:
             QVERIFY2(latestDayVat(shop) == m(step.latestVat), at.constData());
             // The closed days read as they did (what the day's conditions still owe aside:
             // it is their due as it stands).
-            kv::cashbook::DayFigures again = show(D.addDays(-2)).figures;
+            kv::cashbook::DaySummaryTexts again = show(D.addDays(-2)).figures;
             again.condAmount = closed2.condAmount;
             QVERIFY2(again == closed2, at.constData());
             QVERIFY2(kv::core::computeDaySales(db, D.addDays(-2)).cash == m("2070"), at.constData());
@@ -713,7 +713,7 @@ private slots:
         // Received today 1150 + 920 + 1150 + 1150 + 920 = 5290, nothing paid out: Rest + V
         // grew from yesterday's 7070 by exactly that; over the walk, from the 5000 before it,
         // by the 2070 two days ago as well.
-        const kv::cashbook::DayFigures last = show(D).figures;
+        const kv::cashbook::DaySummaryTexts last = show(D).figures;
         QCOMPARE(last.previous, QStringLiteral("7070"));
         QCOMPARE(m(qPrintable(last.rest)) + latestDayVat(shop), m("12360"));
         QCOMPARE(m("12360") - m("5000"), m("2070") + m("5290"));

@@ -291,7 +291,7 @@ QString advance(const QDate &on, const char *amount)
     return refused ? refused->text : QString();
 }
 
-kv::core::DaySummary summaryOf(const kv::cashbook::DayFigures &f)
+kv::core::DaySummary summaryOf(const kv::cashbook::DaySummaryTexts &f)
 {
     const auto money = [](const QString &t) { return Money::fromVariant(t); };
     kv::core::DaySummary s;
@@ -586,7 +586,7 @@ private slots:
         // clang-format on
 
         Money restBefore = m("10000"), vatBefore, drawn;
-        std::vector<kv::cashbook::DayFigures> closes;
+        std::vector<kv::cashbook::DaySummaryTexts> closes;
         int n = 0;
         for (const Day &d : week) {
             const QDate on = day(++n);
@@ -602,7 +602,7 @@ private slots:
 
             const kv::cashbook::ShowResult shown = kv::cashbook::showDay(db, on, kOpening);
             QVERIFY2(!shown.refused, at.constData());
-            const kv::cashbook::DayFigures &f = shown.figures;
+            const kv::cashbook::DaySummaryTexts &f = shown.figures;
             // The day opens at the rest the day before closed at.
             QVERIFY2(m(qPrintable(f.previous)) == restBefore, at.constData());
             QVERIFY2(f.cash == QLatin1String(d.cash), (at + ": cash " + f.cash.toUtf8()).constData());
@@ -653,7 +653,7 @@ private slots:
                  QStringLiteral("SELECT RecordDate, PreviousAmount, SaleTotal, CashSale, CardSale, "
                                 "CardCashReceived, RestAmount FROM AccountRecord ORDER BY RecordDate"));
              !r.eof(); r.moveNext(), ++sent) {
-            const kv::cashbook::DayFigures &c = closes.at(sent);
+            const kv::cashbook::DaySummaryTexts &c = closes.at(sent);
             const QByteArray at = "packet day " + QByteArray::number(sent + 1);
             QVERIFY2(kv::db::readDate(r.field(0).toString()) == day(sent + 1), at.constData());
             int column = 1;

@@ -3,10 +3,7 @@
 // Child windows of the main window's frame. The main window sets its frame area once; a
 // child shows itself through these routines without knowing the main window.
 
-#include <QPointer>
 #include <Qt>
-
-#include <utility>
 
 class QMdiArea;
 class QMdiSubWindow;
@@ -37,16 +34,5 @@ QMdiSubWindow *childOf(const QWidget *form);
 // Hides a child (its sub-window with it); closes it (the sub-window goes with the window).
 void hideChild(QWidget *form);
 bool closeChild(QWidget *form);
-
-// One window of its kind: the window held in `slot`, made by `make` the first time (and
-// again once it was closed and deleted). Returns it and whether it is new.
-template<class Form, class Make>
-std::pair<Form *, bool> oneOfItsKind(QPointer<Form> &slot, Make make)
-{
-    if (slot)
-        return {slot.data(), false};
-    slot = make();
-    return {slot.data(), true};
-}
 
 } // namespace kv::ui

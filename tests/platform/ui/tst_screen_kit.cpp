@@ -146,7 +146,7 @@ private slots:
     }
 
     // One of its kind, at its own size inside the frame, and gone with its sub-window.
-    void oneOfItsKindPlacedAndClosedWhole()
+    void openOnePlacedAndClosedWhole()
     {
         Frame frame;
         auto first = kv::ui::openOne<Big>(kv::ui::Placement::maximised());

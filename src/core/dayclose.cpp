@@ -136,18 +136,25 @@ void restateOpenDay(kv::db::Database &db, const QDate &day, const QDate &opening
                 {now->previous.toVariant(), now->rest.toVariant(), day});
 }
 
-// A closed day's close moves by `moved`, and its day-book row's Rest with it: where the unit
-// moved its bills alone (nothing else moved the row's Rest), by as much, the row before the close
-// as every unit that books takes them; else the row takes the close's rest (an expense, a
-// deposit or an advance took its amount off the row already). False when nothing moved.
+// A closed day's close moves by `moved`, its day-book row's Rest with it, the row first (the
+// lock order). Where the unit moved its bills alone nothing else moved the row's Rest, and it
+// moves by as much: units selling side by side add up whatever their order. Else the unit holds
+// the day alone and the row takes the close's rest as it becomes (an expense, a deposit or an
+// advance took its amount off the row already). False when nothing moved.
 bool amendClose(kv::db::Database &db, const QDate &day, const DaySummary &moved, bool billsAlone)
 {
     if (moved == DaySummary())
         return false;
-    if (billsAlone && !moved.rest.isZero())
-        db.exec(QStringLiteral("UPDATE AccountRecord SET RestAmount = RestAmount + ? WHERE "
-                               "RecordDate = ?"),
-                {moved.rest.toVariant(), day});
+    if (billsAlone) {
+        if (!moved.rest.isZero())
+            db.exec(QStringLiteral("UPDATE AccountRecord SET RestAmount = RestAmount + ? WHERE "
+                                   "RecordDate = ?"),
+                    {moved.rest.toVariant(), day});
+    } else {
+        db.exec(QStringLiteral("UPDATE AccountRecord SET RestAmount = (SELECT c.RestAmount FROM "
+                               "DayClose c WHERE c.RecordDate = ?) + ? WHERE RecordDate = ?"),
+                {day, moved.rest.toVariant(), day});
+    }
     QStringList sets;
     for (const QString &column : closeColumns())
         sets << QStringLiteral("%1 = %1 + ?").arg(column);
@@ -156,10 +163,6 @@ bool amendClose(kv::db::Database &db, const QDate &day, const DaySummary &moved,
     db.exec(QStringLiteral("UPDATE DayClose SET %1 WHERE RecordDate = ?")
                 .arg(sets.join(QStringLiteral(", "))),
             values);
-    if (!billsAlone)
-        db.exec(QStringLiteral("UPDATE AccountRecord SET RestAmount = (SELECT c.RestAmount FROM "
-                               "DayClose c WHERE c.RecordDate = ?) WHERE RecordDate = ?"),
-                {day, day});
     return true;
 }
 

@@ -62,20 +62,17 @@ void queueHeadOfficeCalls(Database &db, const QString &procedure, const QStringL
 {
     if (keys.isEmpty())
         return;
-    // A record whose call is being sent goes again: the call may carry it as it was.
-    db.exec(QStringLiteral("UPDATE HeadOfficeQueue SET taken_by = NULL, taken_at = NULL WHERE "
-                           "procedure_name = ? AND taken_by IS NOT NULL AND record_key IN "
-                           "(SELECT c1 FROM (%1) l)")
-                .arg(textListRows(db)),
-            QVariantList {procedure} << textList(db, keys));
+    QStringList once = keys;
+    once.removeDuplicates();
     QVariantList values {procedure, kv::clock::now()};
-    values << textList(db, keys) << procedure;
-    // A record queued meanwhile by a unit of another till is left as it is (the unique index
-    // decides, once that unit has committed).
+    values << textList(db, once);
+    // One statement: a record kept already stays kept, and one whose call is being sent goes
+    // again (the call may carry it as it was); one kept meanwhile by a unit of another till is
+    // the same row (the unique index decides, once that unit has committed).
     db.exec(QStringLiteral("INSERT INTO HeadOfficeQueue (procedure_name, record_key, queued_at, "
-                           "refusals) SELECT ?, l.c1, ?, 0 FROM (%1) l WHERE NOT EXISTS (SELECT 1 "
-                           "FROM HeadOfficeQueue q WHERE q.procedure_name = ? AND q.record_key = "
-                           "l.c1) ON CONFLICT DO NOTHING")
+                           "refusals) SELECT ?, l.c1, ?, 0 FROM (%1) l WHERE l.c1 IS NOT NULL ON "
+                           "CONFLICT (procedure_name, record_key) DO UPDATE SET taken_by = NULL, "
+                           "taken_at = NULL WHERE HeadOfficeQueue.taken_by IS NOT NULL")
                 .arg(textListRows(db)),
             values);
 }

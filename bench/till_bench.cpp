@@ -970,7 +970,7 @@ DayShops dayShops(kv::db::Engine engine, int bills)
 
 // args: the shop (tillsSpecAt). As the clerk meets it after login, on the shop's own
 // connection: a sale of three pieces of till 0's styles (the process's first Finish), an
-// expense, and a second sale, each timed.
+// expense, a second sale and a second expense, each timed.
 void bookOnTheDay(const QStringList &args, kv::bench::FreshRun &run)
 {
     kv::db::Database &db = gShopConnection; // the expense's cap is read there
@@ -993,6 +993,14 @@ void bookOnTheDay(const QStringList &args, kv::bench::FreshRun &run)
     watch.restart();
     finishOurs(db, 0, {pieces.begin() + kTillLines, pieces.begin() + 2 * kTillLines});
     run.took["sale, again"] = watch.took();
+    watch.restart();
+    const auto again
+        = kv::cashbook::saveExpense(db, {QStringLiteral("Office"), QStringLiteral("Tea"),
+                                         QStringLiteral("10"), tillsDay()},
+                                    1, QDateTime(tillsDay(), QTime(22, 5)));
+    run.took["expense, again"] = watch.took();
+    if (const auto *refused = std::get_if<kv::ui::Notice>(&again))
+        throw std::runtime_error(refused->text.toStdString());
     db.close();
 }
 
@@ -1014,7 +1022,7 @@ void BM_BookingOnClosedDay(benchmark::State &state, kv::db::Engine engine)
         const kv::bench::FreshRun open = kv::bench::runFresh("booking", {shops.open});
         const kv::bench::FreshRun closed = kv::bench::runFresh("booking", {shops.closed});
         state.SetIterationTime(closed.took.at("sale").wall);
-        for (const char *work : {"sale", "expense", "sale, again"})
+        for (const char *work : {"sale", "expense", "sale, again", "expense, again"})
             g_closedDay[QStringLiteral("%1 bills, %2 (%3)")
                             .arg(bills)
                             .arg(QLatin1String(work), server ? QLatin1String("PG")

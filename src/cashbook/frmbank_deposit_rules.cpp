@@ -102,7 +102,7 @@ std::variant<DepositRow, Notice> saveDeposit(kv::db::Database &db, const Deposit
             kv::db::Transaction tx(db);
             // The deposit is its date's, also after that day's close (which it amends).
             const QDate date = userStatus == 0 ? kv::core::businessDay(now) : entry.date;
-            kv::core::DayBooking booking(db, date, attempt);
+            kv::core::DayBooking booking(db, date, attempt, kv::core::DayRecords::Deposits);
             const kv::db::RecordSet bank = db.query(
                 db.dialect().selectFirst(1, QStringLiteral("BankType FROM Bank WHERE BankID = ?")),
                 {entry.bankId});

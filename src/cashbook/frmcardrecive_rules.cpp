@@ -85,7 +85,9 @@ std::variant<SavedCardReceipt, Notice> saveCardReceipt(kv::db::Database &db,
         db, [&](kv::db::Attempt &attempt) -> std::variant<SavedCardReceipt, Notice> {
             kv::db::Transaction tx(db);
             // The card money is its date's, also after that day's close (which it amends).
-            kv::core::DayBooking booking(db, saved.date, attempt);
+            kv::core::DayBooking booking(
+                db, saved.date, attempt,
+                kv::core::DayRecords::CardMoney | kv::core::DayRecords::Deposits);
             SavedCardReceipt stored = saved;
             if (!entry.depositBankId.isEmpty())
                 stored.deposit = appendDeposit(db, entry.depositBankId, stored.reference, amount,

@@ -269,6 +269,14 @@ kv::db::SharedLockRead lockDayCloses(Database &db, bool closing, const QString &
     return kv::db::lockNameSharedForWork(db, kDayCloseLock, thenRead, values);
 }
 
+kv::db::SharedLockRead lockDayClosesAloneWhen(Database &db, const QString &aloneWhen,
+                                              const QVariantList &whenValues,
+                                              const QString &thenRead, const QVariantList &values)
+{
+    return kv::db::lockNameForWorkAloneWhen(db, kDayCloseLock, aloneWhen, whenValues, thenRead,
+                                            values);
+}
+
 BookedBeforeOpening::BookedBeforeOpening(const QDate &day, const QDate &opening)
     : std::runtime_error(QStringLiteral("Nothing can be booked on %1: the shop's books begin on "
                                         "its opening date, %2.")

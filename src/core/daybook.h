@@ -82,6 +82,12 @@ void lockDayCloses(kv::db::Database &db, bool closing);
 // (taken so, or shared where the write transaction holds the whole file).
 kv::db::SharedLockRead lockDayCloses(kv::db::Database &db, bool closing, const QString &thenRead,
                                      const QVariantList &values);
+// The same, held alone where `aloneWhen` (a condition in SQL, with `whenValues`) holds as it is
+// asked for and shared elsewhere, chosen in the lock's own statement where the engine can
+// (kv::db::lockNameForWorkAloneWhen); whether it is held alone is said.
+kv::db::SharedLockRead lockDayClosesAloneWhen(kv::db::Database &db, const QString &aloneWhen,
+                                              const QVariantList &whenValues,
+                                              const QString &thenRead, const QVariantList &values);
 
 // A unit of work asked to book on a day before the shop's opening date (DayBooking refuses
 // it: the books begin with the opening day's row, and money dated before it would reach no

@@ -178,26 +178,42 @@ struct BookingStart
     bool heldAlone = false; // taken so, or the whole file is held
 };
 // The day close's lock taken, and what the unit asks as it starts read once it is held, in one
-// round trip.
-BookingStart bookingStart(kv::db::Database &db, const std::vector<QDate> &days, bool alone)
+// round trip. Unless the attempt holds it alone, it is held alone where what the unit finds as
+// it asks for it needs that (a day with later days, a day's first row, a closed day's other
+// records moved: `records`), shared elsewhere; what it then reads is checked again.
+BookingStart bookingStart(kv::db::Database &db, const std::vector<QDate> &days, bool alone,
+                          bool records)
 {
-    QStringList flags, rowless;
-    QVariantList values, rowlessValues;
+    QStringList flags, rowless, aloneWhen;
+    QVariantList values, rowlessValues, whenValues;
+    const QString later
+        = QStringLiteral("EXISTS (SELECT 1 FROM AccountRecord WHERE RecordDate > ?)");
+    const QString closed = QStringLiteral("EXISTS (SELECT 1 FROM DayClose WHERE RecordDate = ?)");
+    const QString firstRow = QStringLiteral("(NOT EXISTS (SELECT 1 FROM AccountRecord WHERE "
+                                            "RecordDate = ?) AND EXISTS (SELECT 1 FROM "
+                                            "AccountRecord WHERE RecordDate < ?))");
     for (const QDate &d : days) {
-        flags << QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM DayClose WHERE RecordDate = ?) "
-                                "THEN 1 ELSE 0 END, CASE WHEN EXISTS (SELECT 1 FROM "
-                                "AccountRecord WHERE RecordDate > ?) THEN 1 ELSE 0 END");
+        flags << QStringLiteral("CASE WHEN %1 THEN 1 ELSE 0 END, CASE WHEN %2 THEN 1 ELSE 0 END")
+                     .arg(closed, later);
         values << d << d;
-        rowless << QStringLiteral("(NOT EXISTS (SELECT 1 FROM AccountRecord WHERE RecordDate = ?) "
-                                  "AND EXISTS (SELECT 1 FROM AccountRecord WHERE RecordDate < ?))");
+        rowless << firstRow;
         rowlessValues << d << d;
+        aloneWhen << later << firstRow;
+        whenValues << d << d << d;
+        if (records) {
+            aloneWhen << closed;
+            whenValues << d;
+        }
     }
-    const kv::db::SharedLockRead locked = lockDayCloses(
-        db, alone,
-        QStringLiteral("SELECT (SELECT MIN(OpeningDate) FROM AppConfigure), %1, CASE WHEN %2 "
-                       "THEN 1 ELSE 0 END")
-            .arg(flags.join(QStringLiteral(", ")), rowless.join(QStringLiteral(" OR "))),
-        values + rowlessValues);
+    const QString read
+        = QStringLiteral("SELECT (SELECT MIN(OpeningDate) FROM AppConfigure), %1, CASE WHEN %2 "
+                         "THEN 1 ELSE 0 END")
+              .arg(flags.join(QStringLiteral(", ")), rowless.join(QStringLiteral(" OR ")));
+    const kv::db::SharedLockRead locked = alone
+        ? lockDayCloses(db, true, read, values + rowlessValues)
+        : lockDayClosesAloneWhen(db, QLatin1Char('(') + aloneWhen.join(QStringLiteral(" OR "))
+                                         + QLatin1Char(')'),
+                                 whenValues, read, values + rowlessValues);
     BookingStart start;
     start.heldAlone = locked.alone;
     const std::optional<QVariantList> &row = locked.row;
@@ -326,9 +342,10 @@ std::optional<ClosedDayBook> closeDayBook(kv::db::Database &db, const QDate &day
 }
 
 DayBooking::DayBooking(kv::db::Database &db, std::initializer_list<QDate> days,
-                       kv::db::Attempt &attempt, Moves moves)
+                       kv::db::Attempt &attempt, Moves moves, DayRecords records)
     : m_db(db)
     , m_moves(moves)
+    , m_records(records)
 {
     std::vector<QDate> dates;
     for (const QDate &d : days)
@@ -341,7 +358,8 @@ DayBooking::DayBooking(kv::db::Database &db, std::initializer_list<QDate> days,
         lockDayCloses(db, attempt.lockAlone);
         return;
     }
-    const BookingStart start = bookingStart(db, dates, attempt.lockAlone);
+    const BookingStart start
+        = bookingStart(db, dates, attempt.lockAlone, moves == Moves::Records);
     if (start.opening.isValid() && dates.front() < start.opening)
         throw BookedBeforeOpening(dates.front(), start.opening);
     bool alone = start.newRow;
@@ -368,7 +386,7 @@ DayBooking::DayBooking(kv::db::Database &db, std::initializer_list<QDate> days,
     for (Day &d : m_days) {
         carries |= d.state == DayState::OpenBeforeLater || d.state == DayState::ClosedBeforeLater;
         if (closed(d) && moves == Moves::Records)
-            d.before = dayShare(db, d.date, DayPart::Records, {}, &d.vatBefore);
+            d.before = dayShare(db, d.date, DayPart::Records, {}, &d.vatBefore, records);
     }
     // VAT moved on a day moves the balance of every later row: the closes from there on are
     // sent with it.
@@ -412,7 +430,7 @@ void DayBooking::settle()
             std::optional<Money> vat;
             const DaySummary after = billsAlone
                 ? dayShare(m_db, d.date, DayPart::Bills, m_bills)
-                : dayShare(m_db, d.date, DayPart::Records, {}, &vat);
+                : dayShare(m_db, d.date, DayPart::Records, {}, &vat, m_records);
             // A bill stored or changed moves its day's close; the VAT the drawer took with it,
             // or VAT moved by the day's other records, is in the close's call as well.
             if (amendClose(m_db, d.date, after - d.before, billsAlone)

@@ -89,34 +89,44 @@ void setOpeningAmount(kv::db::Database &db, const QDate &openingDate, const kv::
 // office's calls of the closes it changed.
 //
 // What the unit moves on a closed day is its share of the day's figures after its writes less
-// the share before them: of the day's records other than its bills, or, for a unit that moves
+// the share before them: of the day's records other than its bills (of the kinds it writes,
+// where it names them: an expense, a deposit, card money, an advance), or, for a unit that moves
 // bills alone (a sale, an exchange), of the bills it changed (changesBill) and added
 // (addedBill). So a booking on a closed day costs about what it costs on an open one, whatever
 // the day's size, and a close stored by an earlier build moves by nothing else.
 //
 // The lock is taken shared by units that book side by side: on open days, and units that move
-// bills on a closed latest day (their amendments add up whatever their order). It is held alone,
-// as a close holds it, where the unit adds a day's first row (it starts from the balances of the
-// day before, with every unit still booking there committed), where a day has later days in the
-// book (its rest is carried), and by a unit that moves a closed day's other records (their share
-// is read whole, before and after). The unit stores what it books on the day it was given, never
-// another; a day before the shop's opening date is refused (kv::core::BookedBeforeOpening,
-// daybook.h). Made by a unit that runs in kv::db::retryTransient with the attempt it is handed:
-// one that finds, holding the lock shared, that it must hold it alone notes so in the attempt and
-// asks to be run again (kv::db::RunAgain), never a failure.
+// bills on a closed latest day (their amendments add up whatever their order). It is held
+// alone, as a close holds it, where the unit adds a day's first row (it starts from the
+// balances of the day before, with every unit still booking there committed), where a day has
+// later days in the book (its rest is carried), and by a unit that moves a closed day's other
+// records (their share is read as a sum, before and after). Which of the two is chosen in the
+// lock's own statement, by what the days hold as it is asked for, and checked again once it is
+// held. The unit stores what it books on the day it was given, never another; a day before the
+// shop's opening date is refused (kv::core::BookedBeforeOpening, daybook.h). Made by a unit that
+// runs in kv::db::retryTransient with the attempt it is handed: one that finds, holding the
+// lock shared, that it must hold it alone (a close came in while it waited) notes so in the
+// attempt and asks to be run again (kv::db::RunAgain), never a failure.
 class DayBooking
 {
 public:
     // What the unit moves of its days' figures.
     enum class Moves {
-        Records, // any record of the day but its bills
+        Records, // the day's records but its bills, of the kinds it names (every kind unnamed)
         Bills,   // bills alone (and the VAT the drawer took with them)
     };
     DayBooking(kv::db::Database &db, std::initializer_list<QDate> days, kv::db::Attempt &attempt,
-               Moves moves = Moves::Records);
+               Moves moves = Moves::Records, DayRecords records = DayRecords::All);
     DayBooking(kv::db::Database &db, const QDate &day, kv::db::Attempt &attempt,
                Moves moves = Moves::Records)
         : DayBooking(db, {day}, attempt, moves)
+    {
+    }
+    // A unit that writes only the day's records of these kinds: its share is read of them
+    // alone.
+    DayBooking(kv::db::Database &db, const QDate &day, kv::db::Attempt &attempt,
+               DayRecords records)
+        : DayBooking(db, {day}, attempt, Moves::Records, records)
     {
     }
     const QDate &day() const { return m_days.front().date; }
@@ -143,6 +153,7 @@ private:
 
     kv::db::Database &m_db;
     Moves m_moves;
+    DayRecords m_records;
     std::vector<Day> m_days; // in date order
     std::vector<std::int32_t> m_bills; // changed and added, of a unit that moves bills
     bool m_settle = false;

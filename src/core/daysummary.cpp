@@ -226,49 +226,79 @@ DaySummary billsShare(kv::db::Database &db, DayBills bills, std::int32_t *lastEx
 // than the VAT's), expenses, advances and card money; the re-saves and returns made on it and
 // those of its invoices made on another day; the customers' payments and the VAT the day book
 // took of them, each by payment type; the wholesale pieces; and its day-book row's VAT balance.
-const QString kRecordsSql = QStringLiteral(
-    "SELECT 0, NULL, SUM(CASE WHEN CardName IS NULL OR CardName <> ? THEN TotalAmount END), "
-    "SUM(CASE WHEN CardName IS NULL OR CardName <> ? THEN TotalDiscount END), SUM(CASE WHEN "
-    "CardName = ? THEN DueAmount END), COUNT(CASE WHEN CardName = ? THEN SBillno END) FROM "
-    "CustomerAccount WHERE InvoiceDate = ? "
-    "UNION ALL SELECT 1, NULL, SUM(DepositAmount), NULL, NULL, NULL FROM Bank INNER JOIN "
-    "BankAccount ON Bank.BankID = BankAccount.BankID WHERE Bank.BankType <> ? AND DepositDate = ? "
-    "UNION ALL SELECT 2, NULL, SUM(ExpenseAmount), NULL, NULL, NULL FROM ShopExpense WHERE "
-    "ExpDate = ? "
-    "UNION ALL SELECT 3, NULL, SUM(AdvanceAmount), NULL, NULL, NULL FROM EmployeeAdvance WHERE "
-    "AdvanceDate = ? "
-    "UNION ALL SELECT 4, NULL, SUM(Reciveamount), NULL, NULL, NULL FROM ReciveCardCash WHERE "
-    "Recivedate = ? "
-    "UNION ALL SELECT 5, NULL, TotalAmount, TotalDiscount, NULL, invoice_qnty FROM InvoiceChange "
-    "WHERE book_date = ? "
-    "UNION ALL SELECT 6, NULL, TotalAmount, TotalDiscount, NULL, invoice_qnty FROM InvoiceChange "
-    "WHERE invoice_date = ? "
-    "UNION ALL SELECT 7, payment_type, amount, lessamount, NULL, NULL FROM money_received WHERE "
-    "m_date = ? "
-    "UNION ALL SELECT 8, payment_type, vatamount, NULL, NULL, NULL FROM ReceiptVat WHERE "
-    "book_date = ? "
-    "UNION ALL SELECT 9, NULL, CAST(SUM(invoice_qnty) AS NUMERIC), NULL, NULL, NULL FROM "
-    "product_sales WHERE invoice_date = ? "
-    "UNION ALL SELECT 10, NULL, VatAmount, NULL, NULL, NULL FROM AccountRecord WHERE RecordDate "
-    "= ?");
-
-// What the day's records other than its bills give of its figures: the wholesale invoices and
-// their pieces, the re-saves and returns made on it, the customers' payments less the VAT the
-// day book took of them, the condition invoices, and the day book's deposits, expenses,
-// advances and card money. Its previous amount is left at nothing. `vat`, when given, takes the
-// day's day-book row's VAT balance (none without the row). In one reading, kept prepared on the
-// connection: every Show runs it.
-DaySummary recordsShare(kv::db::Database &db, const QDate &date,
-                        std::optional<Money> *vat = nullptr)
+// The day's records but its bills, read in one statement of a branch for each kind: the
+// branch's number (its rows' first column, what recordsShare counts them by), its text and the
+// values its first '?' take; the day's date goes to the rest. The day-book row's VAT balance
+// is read with every kind.
+enum class Leading { None, PreCondition, VatAccount };
+struct RecordsBranch
 {
-    kv::db::Cursor c(db, kRecordsSql, kv::db::Cursor::Keep::Yes);
-    int parameter = 0;
-    for (int i = 0; i < 4; ++i)
-        c.bind(++parameter, kPreCondition);
-    c.bind(++parameter, date);
-    c.bind(++parameter, kVatAccount);
-    while (parameter < 16)
-        c.bind(++parameter, date);
+    DayRecords kind;
+    const char *sql;
+    Leading leading = Leading::None;
+};
+constexpr RecordsBranch kRecordsBranches[] = {
+    {DayRecords::Invoices,
+     "SELECT 0, NULL, SUM(CASE WHEN CardName IS NULL OR CardName <> ? THEN TotalAmount END), "
+     "SUM(CASE WHEN CardName IS NULL OR CardName <> ? THEN TotalDiscount END), SUM(CASE WHEN "
+     "CardName = ? THEN DueAmount END), COUNT(CASE WHEN CardName = ? THEN SBillno END) FROM "
+     "CustomerAccount WHERE InvoiceDate = ?",
+     Leading::PreCondition},
+    {DayRecords::Deposits,
+     "SELECT 1, NULL, SUM(DepositAmount), NULL, NULL, NULL FROM Bank INNER JOIN BankAccount ON "
+     "Bank.BankID = BankAccount.BankID WHERE Bank.BankType <> ? AND DepositDate = ?",
+     Leading::VatAccount},
+    {DayRecords::Expenses,
+     "SELECT 2, NULL, SUM(ExpenseAmount), NULL, NULL, NULL FROM ShopExpense WHERE ExpDate = ?"},
+    {DayRecords::Advances,
+     "SELECT 3, NULL, SUM(AdvanceAmount), NULL, NULL, NULL FROM EmployeeAdvance WHERE "
+     "AdvanceDate = ?"},
+    {DayRecords::CardMoney,
+     "SELECT 4, NULL, SUM(Reciveamount), NULL, NULL, NULL FROM ReciveCardCash WHERE "
+     "Recivedate = ?"},
+    {DayRecords::Invoices,
+     "SELECT 5, NULL, TotalAmount, TotalDiscount, NULL, invoice_qnty FROM InvoiceChange WHERE "
+     "book_date = ?"},
+    {DayRecords::Invoices,
+     "SELECT 6, NULL, TotalAmount, TotalDiscount, NULL, invoice_qnty FROM InvoiceChange WHERE "
+     "invoice_date = ?"},
+    {DayRecords::Payments,
+     "SELECT 7, payment_type, amount, lessamount, NULL, NULL FROM money_received WHERE "
+     "m_date = ?"},
+    {DayRecords::Payments,
+     "SELECT 8, payment_type, vatamount, NULL, NULL, NULL FROM ReceiptVat WHERE book_date = ?"},
+    {DayRecords::Invoices,
+     "SELECT 9, NULL, CAST(SUM(invoice_qnty) AS NUMERIC), NULL, NULL, NULL FROM product_sales "
+     "WHERE invoice_date = ?"},
+    {DayRecords::All,
+     "SELECT 10, NULL, VatAmount, NULL, NULL, NULL FROM AccountRecord WHERE RecordDate = ?"},
+};
+
+// What the day's records other than its bills of the kinds named (every kind: each reader of
+// the day) give of its figures: the wholesale invoices and their pieces, the re-saves and
+// returns made on it, the customers' payments less the VAT the day book took of them, the
+// condition invoices, and the day book's deposits, expenses, advances and card money. Its
+// previous amount is left at nothing. `vat`, when given, takes the day's day-book row's VAT
+// balance (none without the row). In one reading, kept prepared on the connection: every Show
+// runs it.
+DaySummary recordsShare(kv::db::Database &db, const QDate &date,
+                        std::optional<Money> *vat = nullptr,
+                        DayRecords records = DayRecords::All)
+{
+    QStringList branches;
+    QVariantList values;
+    for (const RecordsBranch &branch : kRecordsBranches) {
+        if (!(branch.kind & records))
+            continue;
+        branches << QLatin1String(branch.sql);
+        if (branch.leading == Leading::PreCondition)
+            values << kPreCondition << kPreCondition << kPreCondition << kPreCondition;
+        else if (branch.leading == Leading::VatAccount)
+            values << kVatAccount;
+        values << date;
+    }
+    kv::db::Cursor c(db, branches.join(QStringLiteral(" UNION ALL ")), kv::db::Cursor::Keep::Yes);
+    c.bind(values);
     DaySummary s;
     DayFigures sales;
     if (vat)
@@ -356,11 +386,12 @@ std::optional<DaySummary> workOutDay(kv::db::Database &db, const QDate &date,
 }
 
 DaySummary dayShare(kv::db::Database &db, const QDate &day, DayPart part,
-                    const std::vector<std::int32_t> &bills, std::optional<Money> *vat)
+                    const std::vector<std::int32_t> &bills, std::optional<Money> *vat,
+                    DayRecords records)
 {
     if (part == DayPart::Bills)
         return billsShare(db, readDayBills(db, day, &bills), nullptr, false);
-    return recordsShare(db, day, vat);
+    return recordsShare(db, day, vat, records);
 }
 
 const char *const kCloseColumns

@@ -35,6 +35,26 @@ struct DaySummary
     bool operator==(const DaySummary &) const = default;
 };
 
+// The kinds of a day's records other than its bills, as a unit of work booking on the day names
+// what it writes (flags).
+enum class DayRecords : unsigned {
+    Invoices = 1 << 0,  // wholesale and condition invoices, their re-saves, returns and pieces
+    Payments = 1 << 1,  // customers' payments, and the VAT the day book took of them
+    Deposits = 1 << 2,  // the day book's bank deposits
+    Expenses = 1 << 3,  // the day book's expenses
+    Advances = 1 << 4,  // the day book's advances
+    CardMoney = 1 << 5, // card money received
+    All = (1 << 6) - 1,
+};
+constexpr DayRecords operator|(DayRecords a, DayRecords b)
+{
+    return DayRecords(unsigned(a) | unsigned(b));
+}
+constexpr bool operator&(DayRecords a, DayRecords b)
+{
+    return (unsigned(a) & unsigned(b)) != 0;
+}
+
 // One day as the operation summary's Show reads it: the day's figures (a closed day's as its
 // close stored them), none when the day's book did not move; and the SMS number, read with
 // them in one reading.

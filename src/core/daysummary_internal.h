@@ -25,16 +25,18 @@ std::optional<DaySummary> workOutDay(kv::db::Database &db, const QDate &date,
                                      const QDate &openingDate);
 
 // The share of a day's figures some of its records give, by the same body: the bills named
-// (those of the day), or every record of the day but its bills (the invoices and their pieces,
-// the re-saves and returns made on it, the customers' payments, the condition invoices, the day
-// book's money). Its previous amount is nothing, its rest what the share moves. What the day's
-// bills give and what its other records give add up to workOutDay less the previous amount.
+// (those of the day), or the day's records but its bills of the kinds named (every kind: the
+// invoices and their pieces, the re-saves and returns made on it, the customers' payments, the
+// condition invoices, the day book's money). Its previous amount is nothing, its rest what the
+// share moves. What the day's bills give and what its other records give add up to workOutDay
+// less the previous amount.
 enum class DayPart { Bills, Records };
 // `vat`, when given with the day's other records, takes its day-book row's VAT balance, read
 // with them (none without the row).
 DaySummary dayShare(kv::db::Database &db, const QDate &day, DayPart part,
                     const std::vector<std::int32_t> &bills = {},
-                    std::optional<kv::Money> *vat = nullptr);
+                    std::optional<kv::Money> *vat = nullptr,
+                    DayRecords records = DayRecords::All);
 
 // The columns a close is stored in, in DaySummary's order.
 extern const char *const kCloseColumns;

@@ -162,7 +162,7 @@ std::variant<Notice, HeadOfficeCall> saveMoneyEntry(kv::db::Database &db, EntryK
             // An advance is its date's, also after that day's close (which it amends).
             std::optional<kv::core::DayBooking> booking;
             if (kind == EntryKind::Advance)
-                booking.emplace(db, entry.date, attempt);
+                booking.emplace(db, entry.date, attempt, kv::core::DayRecords::Advances);
             if (const auto refusal = checkEntry(db, kind, entry))
                 return *refusal;
             const kv::Money amount = *kv::Money::parse(entry.amount);

@@ -47,6 +47,7 @@
 #include "core/businessday.h"
 #include "core/daysales.h"
 #include "core/daysummary.h"
+#include "core/daysummary_internal.h"
 #include "core/session.h"
 
 #include "platform/clock.h"
@@ -751,12 +752,18 @@ private slots:
                        QStringLiteral("500"), d1, QString()},
                   2, kv::clock::now())),
               "the card money");
+        check(refusalOf(kv::cashbook::saveCardReceipt(
+                  db, {QStringLiteral("C1"), QStringLiteral("VISA"), QStringLiteral("R2"),
+                       QStringLiteral("300"), d1, QStringLiteral("B1")},
+                  2, kv::clock::now())),
+              "the card money put in the bank");
         check(advance(d1, "200"), "the advance");
         drawer[d1] += m("1150") + m("1150") + m("1150") + m("1150") - m("2000") - m("100")
             + m("500") - m("200");
         // Rest + V is the drawer's without another close, and the close holds what the
         // records give.
         QCOMPARE(restAndVat(shop, d1), m("10000") + drawer[d1]);
+        QCOMPARE(kv::core::dayClose(db, d1), kv::core::workOutDay(db, d1, kOpening));
         const kv::cashbook::ShowResult amended = kv::cashbook::showDay(db, d1, kOpening);
         at(d1, 20);
         const auto evening = close(d1);

@@ -603,6 +603,49 @@ private slots:
         QCOMPARE(seen, std::optional<int>(2));
     }
 
+    // The lock's mode chosen in its own statement by what is stored as it is asked for, the
+    // read after it in the same round trip, and which mode was taken said.
+    void lockChosenInItsOwnStatement_data() { kv::test::engineRowsOnly(); }
+    void lockChosenInItsOwnStatement()
+    {
+        KV_OPEN_SHOP_DB(shop);
+        auto &db = shop.db();
+        const QString name = QStringLiteral("kelvora test lock");
+        const QString when = QStringLiteral("EXISTS (SELECT 1 FROM ChangeProduct WHERE PrevBillNo = ?)");
+        const QString read = QStringLiteral("SELECT COUNT(*) FROM ChangeProduct WHERE CurBillNo >= ?");
+        db.exec(QStringLiteral("INSERT INTO ChangeProduct (PrevBillNo, CurBillNo) VALUES (1, 7)"));
+        const bool server = db.engine() == kv::db::Engine::Postgres;
+        kv::test::StatementLog log(db);
+        for (const auto &[bill, alone] : {std::pair {1, true}, std::pair {2, false}}) {
+            kv::db::Transaction tx(db);
+            log.restart();
+            const kv::db::SharedLockRead locked
+                = kv::db::lockNameForWorkAloneWhen(db, name, when, {bill}, read, {7});
+            if (server && log.available())
+                QCOMPARE(log.count(), 1);
+            QCOMPARE(locked.row.value_or(QVariantList {}).value(0).toInt(), 1);
+            // The file's write transaction holds the whole file.
+            QCOMPARE(locked.alone, alone || !server);
+            if (server)
+                QCOMPARE(db.scalar(QStringLiteral("SELECT mode FROM pg_locks WHERE locktype = "
+                                                  "'advisory' AND pid = pg_backend_pid()"))
+                             .toString(),
+                         alone ? QStringLiteral("ExclusiveLock") : QStringLiteral("ShareLock"));
+            tx.commit();
+        }
+        if (!server)
+            return;
+        // A failing condition fails the whole, and the connection goes on.
+        {
+            kv::db::Transaction tx(db);
+            QVERIFY_THROWS_EXCEPTION(
+                kv::db::DbError,
+                kv::db::lockNameForWorkAloneWhen(db, name, QStringLiteral("1 / (? - 1) = 1"), {1},
+                                                 read, {7}));
+        }
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM ChangeProduct")).toInt(), 1);
+    }
+
     void errorsAreLoud_data() { kv::test::engineRowsOnly(); }
     void errorsAreLoud()
     {

@@ -669,11 +669,15 @@ int Database::exec(const QString &sql, const QVariantList &values) const
 std::optional<QVariantList> Database::firstRowAfter(const QString &first,
                                                   const QVariantList &firstValues,
                                                   const QString &sql,
-                                                  const QVariantList &values) const
+                                                  const QVariantList &values,
+                                                  std::optional<QVariantList> *firstsRow) const
 {
     if (engine() == Engine::Postgres)
-        return serverFirstRowAfter(first, firstValues, sql, values);
-    query(first, firstValues);
+        return serverFirstRowAfter(first, firstValues, sql, values, firstsRow);
+    if (firstsRow)
+        *firstsRow = firstRow(first, firstValues);
+    else
+        query(first, firstValues);
     return firstRow(sql, values);
 }
 

@@ -330,10 +330,13 @@ public:
     // ".-_"), each as the server's quoted literal of its text (a date as "yyyy-MM-dd"), a null
     // as NULL; any other value throws. Returns `sql`'s first row, nothing when it has none; on a server a date, a
     // whole number or a yes/no read as query() reads them, any other value as its text.
+    // `firstsRow`, when given, takes `first`'s first row alike (nothing when it has none).
     // Throws DbError.
     std::optional<QVariantList> firstRowAfter(const QString &first, const QVariantList &firstValues,
                                               const QString &sql,
-                                              const QVariantList &values = {}) const;
+                                              const QVariantList &values = {},
+                                              std::optional<QVariantList> *firstsRow
+                                              = nullptr) const;
 
     bool tableExists(const QString &table) const;
 
@@ -422,7 +425,8 @@ private:
     std::optional<QVariantList> serverFirstRowAfter(const QString &first,
                                                     const QVariantList &firstValues,
                                                     const QString &sql,
-                                                    const QVariantList &values) const;
+                                                    const QVariantList &values,
+                                                    std::optional<QVariantList> *firstsRow) const;
 
     // The statement for `sql`, from the cache or newly prepared, run with `values`.
     QSqlQuery run(const QString &sql, const QVariantList &values) const;

@@ -921,4 +921,20 @@ QString Dialect::transactionSharedLockSql() const
     return {};
 }
 
+QString Dialect::transactionLockAloneWhenSql(const QString &aloneWhen) const
+{
+    switch (m_engine) {
+    case Engine::Sqlite:
+    case Engine::SqlServer:
+        return {};
+    case Engine::Postgres:
+        // Only the branch taken is run: one lock, of one mode.
+        return QStringLiteral("SELECT CASE WHEN %1 THEN (SELECT 1 FROM "
+                              "pg_advisory_xact_lock(hashtext(?))) ELSE (SELECT 0 FROM "
+                              "pg_advisory_xact_lock_shared(hashtext(?))) END")
+            .arg(aloneWhen);
+    }
+    return {};
+}
+
 } // namespace kv::db

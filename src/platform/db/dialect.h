@@ -311,6 +311,12 @@ public:
     // by side, and together keep the taker of the lock itself waiting (and wait for it). Empty
     // where a write transaction holds the whole database from its start (SQLite).
     QString transactionSharedLockSql() const;
+    // The lock of transactionLockSql() taken alone where the condition `aloneWhen` (its values
+    // bound first, then the name twice) holds as the lock is asked for, shared where it does
+    // not, in one statement whose one row says which (1 alone, 0 shared). Empty where a write
+    // transaction holds the whole database from its start (SQLite), or where the engine takes
+    // the lock in one mode per statement.
+    QString transactionLockAloneWhenSql(const QString &aloneWhen) const;
 
 private:
     Engine m_engine;

@@ -13,6 +13,7 @@
 #define PQbackendPID KV_LAZY("libpq.so.5", PQbackendPID)
 #define PQconsumeInput KV_LAZY("libpq.so.5", PQconsumeInput)
 #define PQexec KV_LAZY("libpq.so.5", PQexec)
+#define PQsendQuery KV_LAZY("libpq.so.5", PQsendQuery)
 #define PQgetvalue KV_LAZY("libpq.so.5", PQgetvalue)
 #define PQntuples KV_LAZY("libpq.so.5", PQntuples)
 #define PQgetResult KV_LAZY("libpq.so.5", PQgetResult)
@@ -148,7 +149,9 @@ std::optional<QVariantList> firstRowOf(const PGresult *r)
 std::optional<QVariantList> Database::serverFirstRowAfter(const QString &first,
                                                         const QVariantList &firstValues,
                                                         const QString &sql,
-                                                        const QVariantList &values) const
+                                                        const QVariantList &values,
+                                                        std::optional<QVariantList> *firstsRow)
+    const
 {
     const StatementWait through(*this);
     // Outside a transaction a statement that met a held row is sent again while the wait for
@@ -161,16 +164,43 @@ std::optional<QVariantList> Database::serverFirstRowAfter(const QString &first,
         const QByteArray then = withLiterals(conn, sql, values);
         if (before.isEmpty() || then.isEmpty())
             throw failed(serverError(conn, nullptr));
-        // Each statement of one message reads what is stored as it starts.
-        PGresult *r = PQexec(conn, (before + "; " + then).constData());
-        if (r && PQresultStatus(r) == PGRES_TUPLES_OK) {
-            std::optional<QVariantList> row = firstRowOf(r);
-            PQclear(r);
+        // Each statement of one message reads what is stored as it starts. The answer holds a
+        // result of each statement, up to the first that failed: every one is taken.
+        std::optional<QVariantList> row, lead;
+        int results = 0;
+        bool ok = false;
+        std::string code;
+        // What the driver left of its last statement's answer is let go first, as every
+        // statement sent whole lets it go.
+        while (PGresult *left = PQgetResult(conn)) {
+            const ExecStatusType status = PQresultStatus(left);
+            PQclear(left);
+            // A copy under way answers so for ever; the message is then refused below.
+            if (status == PGRES_COPY_IN || status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH)
+                break;
+        }
+        if (PQsendQuery(conn, (before + "; " + then).constData()) == 1) {
+            ok = true;
+            while (PGresult *r = PQgetResult(conn)) {
+                const ExecStatusType status = PQresultStatus(r);
+                if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
+                    if (results++ == 0)
+                        lead = firstRowOf(r);
+                    else
+                        row = firstRowOf(r);
+                } else if (ok) {
+                    ok = false;
+                    const char *state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+                    code = state ? state : "";
+                }
+                PQclear(r);
+            }
+        }
+        if (ok && results >= 2) {
+            if (firstsRow)
+                *firstsRow = std::move(lead);
             return row;
         }
-        const char *state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
-        const std::string code = state ? state : "";
-        PQclear(r);
         const DbError e = failed(serverError(conn, code.empty() ? nullptr : code.c_str()));
         if (m_depth > 0 || !(e.isTransient() && e.cause() == Cause::Held) || !m_wait.rows
             || m_wait.spent)

@@ -50,6 +50,19 @@ SharedLockRead lockNameSharedForWork(Database &db, const QString &name, const QS
     return {lockThenRead(db, lock, name, thenRead, values), lock.isEmpty()};
 }
 
+SharedLockRead lockNameForWorkAloneWhen(Database &db, const QString &name,
+                                        const QString &aloneWhen, const QVariantList &whenValues,
+                                        const QString &thenRead, const QVariantList &values)
+{
+    const QString lock = db.dialect().transactionLockAloneWhenSql(aloneWhen);
+    if (lock.isEmpty())
+        return lockNameSharedForWork(db, name, thenRead, values);
+    std::optional<QVariantList> taken;
+    std::optional<QVariantList> row
+        = db.firstRowAfter(lock, whenValues + QVariantList {name, name}, thenRead, values, &taken);
+    return {std::move(row), taken && !taken->isEmpty() && taken->at(0).toInt() == 1};
+}
+
 SessionLock::SessionLock(Database &db, QString name)
     : m_db(db)
     , m_name(std::move(name))

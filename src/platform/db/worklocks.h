@@ -47,6 +47,15 @@ struct SharedLockRead
 };
 SharedLockRead lockNameSharedForWork(Database &db, const QString &name, const QString &thenRead,
                                      const QVariantList &values = {});
+// The lock of `name` taken alone where `aloneWhen` (a condition in SQL, with `whenValues`)
+// holds as the lock is asked for, shared where it does not, and then `thenRead` as the shared
+// form reads it; one round trip to a server. `alone` says which was taken. The condition is
+// read before the lock is granted: what it asked is for the caller to check again in
+// `thenRead` (a unit that took the lock shared and then finds it must hold it alone runs
+// again). An engine that cannot choose in the lock's own statement takes it shared.
+SharedLockRead lockNameForWorkAloneWhen(Database &db, const QString &name,
+                                        const QString &aloneWhen, const QVariantList &whenValues,
+                                        const QString &thenRead, const QVariantList &values = {});
 
 // A lock of a name held by the connection's session past its transactions, from tryTake() until
 // it is destroyed (or the connection ends): one connection at a time holds it (one till making

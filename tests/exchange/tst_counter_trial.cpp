@@ -415,6 +415,11 @@ void seedOffice(kv::db::Database &db, int piecesPerPrice = kPiecesPerPrice)
     db.exec(QStringLiteral("INSERT INTO AccountRecord (PreviousAmount, RestAmount, RecordDate, "
                            "VatAmount, Spare) VALUES (0, 0, ?, 0, 0)"),
             {kDay.addDays(-1)});
+    // The day's book has moved before any till starts (the morning's tea), so the closing
+    // till has a day to close from its first round, however late the others begin.
+    db.exec(QStringLiteral("INSERT INTO ShopExpense (AccountsCode, Purpose, ExpenseAmount, "
+                           "ExpDate, ExpTime) VALUES (1, 'Tea', 10, ?, '08:00')"),
+            {kDay});
     tx.commit();
 }
 

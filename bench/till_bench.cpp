@@ -980,27 +980,24 @@ void bookOnTheDay(const QStringList &args, kv::bench::FreshRun &run)
     if (pieces.size() < size_t(2 * kTillLines))
         throw std::runtime_error("the shop has run out of pieces");
     kv::bench::Stopwatch watch;
+    // An expense of 10 at `at`, timed as `name`.
+    const auto spend = [&](const char *name, const QTime &at) {
+        watch.restart();
+        const auto saved
+            = kv::cashbook::saveExpense(db, {QStringLiteral("Office"), QStringLiteral("Tea"),
+                                             QStringLiteral("10"), tillsDay()},
+                                        1, QDateTime(tillsDay(), at));
+        run.took[name] = watch.took();
+        if (const auto *refused = std::get_if<kv::ui::Notice>(&saved))
+            throw std::runtime_error(refused->text.toStdString());
+    };
     finishOurs(db, 0, {pieces.begin(), pieces.begin() + kTillLines});
     run.took["sale"] = watch.took();
-    watch.restart();
-    const auto expense
-        = kv::cashbook::saveExpense(db, {QStringLiteral("Office"), QStringLiteral("Tea"),
-                                         QStringLiteral("10"), tillsDay()},
-                                    1, QDateTime(tillsDay(), QTime(22, 0)));
-    run.took["expense"] = watch.took();
-    if (const auto *refused = std::get_if<kv::ui::Notice>(&expense))
-        throw std::runtime_error(refused->text.toStdString());
+    spend("expense", QTime(22, 0));
     watch.restart();
     finishOurs(db, 0, {pieces.begin() + kTillLines, pieces.begin() + 2 * kTillLines});
     run.took["sale, again"] = watch.took();
-    watch.restart();
-    const auto again
-        = kv::cashbook::saveExpense(db, {QStringLiteral("Office"), QStringLiteral("Tea"),
-                                         QStringLiteral("10"), tillsDay()},
-                                    1, QDateTime(tillsDay(), QTime(22, 5)));
-    run.took["expense, again"] = watch.took();
-    if (const auto *refused = std::get_if<kv::ui::Notice>(&again))
-        throw std::runtime_error(refused->text.toStdString());
+    spend("expense, again", QTime(22, 5));
     db.close();
 }
 

@@ -226,10 +226,9 @@ DaySummary billsShare(kv::db::Database &db, DayBills bills, std::int32_t *lastEx
 // than the VAT's), expenses, advances and card money; the re-saves and returns made on it and
 // those of its invoices made on another day; the customers' payments and the VAT the day book
 // took of them, each by payment type; the wholesale pieces; and its day-book row's VAT balance.
-// The day's records but its bills, read in one statement of a branch for each kind: the
-// branch's number (its rows' first column, what recordsShare counts them by), its text and the
-// values its first '?' take; the day's date goes to the rest. The day-book row's VAT balance
-// is read with every kind.
+// A branch for each part: its number (its rows' first column, what recordsShare counts them
+// by), the kind of records it reads (the row's VAT balance is read with every kind), its text
+// and the values its first '?' take; the day's date goes to the rest.
 enum class Leading { None, PreCondition, VatAccount };
 struct RecordsBranch
 {

@@ -5,6 +5,7 @@
 #include "support/databases/pgrelay.h"
 #include "support/databases/privatepg.h"
 #include "support/databases/statementlog.h"
+#include "support/standins/pop3standin.h"
 
 #include "platform/db/copyin.h"
 #include "platform/db/cursor.h"
@@ -2122,6 +2123,74 @@ private slots:
         QCOMPARE(shop.db().scalar(QStringLiteral("SELECT COUNT(*) FROM ChangeProduct WHERE "
                                                  "PrevBillNo = 9")).toInt(), 0);
         QVERIFY_THROWS_EXCEPTION(DbError, till.commit());
+    }
+
+    // A server that took the connection and then never answers holds no statement past the
+    // connection's answer limit: the statement fails as a lost connection and says why, and
+    // the next one connects again once the server answers. Given up from another thread (a
+    // sender being stopped), a statement fails at once however long its limit, and so does
+    // every later one on that connection. A server that never answers the connection itself is
+    // given up at the connect limit, by the server's client library and through ODBC alike.
+    // (The bounds are generous for a loaded machine: without the limits each would wait for
+    // ever.)
+    void silentServerIsGivenUp()
+    {
+        KV_REQUIRE_PG();
+        kv::test::ShopDb shop(kv::test::EngineUnderTest::Postgres);
+        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        kv::test::PgRelay relay(shop.spec().host, shop.spec().port);
+        QVERIFY2(relay.ok(), qPrintable(relay.error()));
+        kv::db::ConnectionSpec spec = relay.through(shop.spec());
+        spec.connectTimeoutSeconds = 2;
+        spec.answerLimitSeconds = 1;
+        kv::db::Database db;
+        QVERIFY2(db.open(spec), qPrintable(db.errorText()));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT 1")).toInt(), 1);
+        relay.setSilent(true);
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            db.scalar(QStringLiteral("SELECT 2"));
+            QFAIL("the silent server answered");
+        } catch (const DbError &e) {
+            QVERIFY(e.isConnectionLost());
+            QVERIFY2(e.text().contains(QLatin1String("did not answer within 1 seconds")),
+                     qPrintable(e.text()));
+        }
+        QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
+        relay.setSilent(false);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT 3")).toInt(), 3);
+
+        spec.answerLimitSeconds = 3600;
+        QVERIFY2(db.open(spec), qPrintable(db.errorText()));
+        relay.setSilent(true);
+        clock.restart();
+        std::thread stopping([&db] { db.giveUpWaiting(); });
+        QVERIFY_THROWS_EXCEPTION(DbError, db.scalar(QStringLiteral("SELECT 4")));
+        stopping.join();
+        QVERIFY_THROWS_EXCEPTION(DbError, db.scalar(QStringLiteral("SELECT 5")));
+        QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
+        relay.setSilent(false);
+
+        kv::test::SilentStandIn silent;
+        QVERIFY(silent.ok());
+        for (const kv::db::Engine engine : {kv::db::Engine::Postgres, kv::db::Engine::SqlServer}) {
+            kv::db::ConnectionSpec unanswered;
+            unanswered.engine = engine;
+            unanswered.host = QStringLiteral("127.0.0.1");
+            unanswered.port = silent.port();
+            unanswered.database = QStringLiteral("MIS");
+            unanswered.user = QStringLiteral("shop");
+            unanswered.password = QStringLiteral("secret");
+            unanswered.odbcDriver = QStringLiteral("FreeTDS");
+            unanswered.connectTimeoutSeconds = 2;
+            unanswered.answerLimitSeconds = 2;
+            kv::db::Database never;
+            clock.restart();
+            QVERIFY(!never.open(unanswered));
+            QVERIFY2(clock.elapsed() < 60000, qPrintable(QString::number(clock.elapsed())));
+        }
+        QVERIFY(silent.taken() >= 2);
     }
 
     void listsComeBackAsBound_data() { kv::test::engineRowsOnly(); }

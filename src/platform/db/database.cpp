@@ -1,4 +1,5 @@
 #include "database.h"
+#include "answerlimit.h"
 #include "boundstatement.h"
 #include "cursor.h"
 #include "recordstore.h"
@@ -91,6 +92,10 @@ bool isHeldRow(const DbError &e)
 {
     return e.isTransient() && e.cause() == Cause::Held;
 }
+
+// A statement that failed this close to its answer limit ran into it (an ODBC driver's query
+// timeout is kept in whole seconds).
+constexpr qint64 kTimeoutSlackMs = 500;
 
 // How long the look at an unanswered COMMIT waits for the session it was sent on to end.
 constexpr int kSessionEndMs = 5000;
@@ -292,6 +297,7 @@ QString Database::place() const
 
 Database::Database()
     : m_name(QStringLiteral("kv_db_%1").arg(g_connectionCounter.fetchAndAddRelaxed(1)))
+    , m_answers(std::make_shared<AnswerLine>())
 {}
 
 Database::~Database()
@@ -384,12 +390,25 @@ bool Database::open(const ConnectionSpec &spec)
                               braced(spec.host), braced(spec.database));
         if (spec.port > 0)
             cs += QStringLiteral("PORT=%1;").arg(spec.port);
+        // FreeTDS named no protocol tries one after another, the last for another maker's
+        // server, and its login timeout does not hold for that last try's farewell: a server
+        // that takes the connection and never answers would hold the login for ever. A
+        // Microsoft server takes 7.4 and answers in the protocol it speaks.
+        if (spec.odbcDriver.isEmpty()
+            || spec.odbcDriver.contains(QLatin1String("tds"), Qt::CaseInsensitive))
+            cs += QStringLiteral("TDS_Version=7.4;");
         db.setDatabaseName(cs);
         db.setUserName(spec.user);
         db.setPassword(spec.password);
+        // The login waits at most the connect timeout; a request on the connection other
+        // than a statement (a statement has its own query timeout) at most the answer limit.
+        QStringList options;
         if (spec.connectTimeoutSeconds > 0)
-            db.setConnectOptions(
-                QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(spec.connectTimeoutSeconds));
+            options << QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(spec.connectTimeoutSeconds);
+        if (spec.answerLimitSeconds > 0)
+            options
+                << QStringLiteral("SQL_ATTR_CONNECTION_TIMEOUT=%1").arg(spec.answerLimitSeconds);
+        db.setConnectOptions(options.join(QLatin1Char(';')));
         break;
     }
     }
@@ -579,12 +598,49 @@ QSqlQuery Database::runOnce(const QString &sql, const QVariantList &values) cons
         throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
     if (std::any_of(values.cbegin(), values.cend(), holdsNul))
         throw DbError(nulInTextMessage());
+    const int limitMs = m_spec.answerLimitSeconds * 1000;
+    if (limitMs <= 0)
+        return runStatement(sql, values);
+    // The server's answer is waited for within the limit: past it the statement is given up
+    // (the server's client library's socket shut down under it by the watch; an ODBC
+    // statement's own query timeout), and so is the connection.
+    const qint64 began = nowMs();
+    std::optional<AnswerWait> watched;
+    if (const int socket = serverSocket(*this); socket >= 0)
+        watched.emplace(m_answers, socket, limitMs);
+    try {
+        return runStatement(sql, values);
+    } catch (const DbError &) {
+        watched.reset();
+        if (!m_answers->cut() && nowMs() - began < limitMs - kTimeoutSlackMs)
+            throw;
+        m_lost = true;
+        throw DbError(QStringLiteral("The database server did not answer within %1 seconds; the "
+                                     "connection to it was given up.")
+                          .arg(m_spec.answerLimitSeconds),
+                      Failure::ConnectionLost,
+                      Cause::Lost,
+                      engine(),
+                      place());
+    }
+}
+
+void Database::giveUpWaiting() const
+{
+    m_answers->giveUp();
+}
+
+QSqlQuery Database::runStatement(const QString &sql, const QVariantList &values) const
+{
     const bool keep = cacheable(sql, values);
+    // An ODBC statement takes its query timeout once prepared: with a limit, every statement
+    // is prepared.
+    const bool timed = m_spec.answerLimitSeconds > 0 && engine() == Engine::SqlServer;
     std::optional<QSqlQuery> cached = keep ? m_statements->take(sql) : std::nullopt;
     QSqlQuery q = cached ? std::move(*cached) : QSqlQuery(handle());
     if (!cached) {
         q.setForwardOnly(true);
-        if (!keep && values.isEmpty()) {
+        if (!keep && values.isEmpty() && !timed) {
             if (!q.exec(sql))
                 throw failed(q.lastError());
             if (changesSchema(sql) && m_statements)
@@ -593,6 +649,8 @@ QSqlQuery Database::runOnce(const QString &sql, const QVariantList &values) cons
         }
         if (!q.prepare(sql))
             throw failed(q.lastError());
+        if (timed)
+            setOdbcQueryTimeout(q, m_spec.answerLimitSeconds);
     }
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, dialect().storedForm(values.at(i)));

@@ -136,11 +136,19 @@ struct ConnectionSpec
     QString password;
     QString odbcDriver;      // SQL Server through ODBC: the driver's name (e.g. "FreeTDS")
     int connectTimeoutSeconds = 0;
+    // A server's answer to a statement (query, scalar, firstRow, exec) waited for at most this
+    // long (0: as long as it takes): past it the statement fails as a lost connection
+    // (Cause::Lost, "did not answer within"), the connection given up and made again by the
+    // next statement. For a server that may take the connection and then never answer (the
+    // head office's); its work is single statements, never a transaction.
+    int answerLimitSeconds = 0;
     bool createIfMissing = false; // SQLite: make a new empty file when there is none
     bool readOnly = false;        // SQLite: only look; nothing, not even the journal mode, changes
     // How the user knows a server database in messages ("the head office's server"); empty:
     // the database server.
     QString shownAs;
+
+    friend bool operator==(const ConnectionSpec &, const ConnectionSpec &) = default;
 };
 
 // A held file. A statement that finds the embedded database's file held by another connection
@@ -198,6 +206,7 @@ void setIdleInTransactionLimitMs(int limitMs);
 
 class RecordStore;
 class StatementCache;
+class AnswerLine;
 class KeptNativeStatement;
 class Cursor;
 
@@ -299,7 +308,15 @@ public:
     // Opens this connection where `other` goes, with the same settings: a connection of its
     // own for work on another thread (a connection serves only the thread that opened it).
     bool openAlike(const Database &other) { return open(other.m_spec); }
+    // Where this connection goes (the secrets included: kept in memory only), for a connection
+    // of its own on another thread.
+    ConnectionSpec spec() const { return m_spec; }
     void close();
+    // Gives up waiting on this connection for good, from any thread: the statement it waits
+    // on, and every later one as it begins, fails at once as a lost connection (a sender being
+    // stopped). Only on a connection with an answer limit (ConnectionSpec::answerLimitSeconds)
+    // through the server's client library; elsewhere nothing.
+    void giveUpWaiting() const;
     bool isOpen() const;
     QString errorText() const { return m_error; }
 
@@ -431,6 +448,8 @@ private:
     // The statement for `sql`, from the cache or newly prepared, run with `values`.
     QSqlQuery run(const QString &sql, const QVariantList &values) const;
     QSqlQuery runOnce(const QString &sql, const QVariantList &values) const;
+    // runOnce() past its checks and the answer limit's watch.
+    QSqlQuery runStatement(const QString &sql, const QVariantList &values) const;
     // The engine's failure as a DbError; a lost connection is remembered for the next
     // statement to connect again.
     DbError failed(const QSqlError &error) const;
@@ -517,6 +536,8 @@ private:
     bool m_rollbackOnly = false;
     // The server's transaction under way (or last ended), as a COMMIT sent for it is looked up.
     SentCommit m_transaction;
+    // The statement under way, watched against the answer limit (answerlimit.h).
+    std::shared_ptr<AnswerLine> m_answers;
     // The walk whose rows are still coming over the connection.
     mutable Cursor *m_streaming = nullptr;
     mutable std::vector<QSqlQuery> m_failed; // see keepFailed()

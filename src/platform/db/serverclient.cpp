@@ -4,6 +4,8 @@
 
 #include "serverclient.h"
 
+#include "answerlimit.h"
+
 #include <algorithm>
 #include <QDate>
 #include <QSqlDriver>
@@ -51,6 +53,12 @@ QSqlError serverError(PGconn *conn, const char *sqlState)
                      PQstatus(conn) == CONNECTION_OK ? QSqlError::StatementError
                                                      : QSqlError::ConnectionError,
                      code);
+}
+
+int serverSocket(const Database &db)
+{
+    PGconn *conn = db.engine() == Engine::Postgres ? serverConnection(db) : nullptr;
+    return conn ? PQsocket(conn) : -1;
 }
 
 PGconn *Database::serverForStatement() const

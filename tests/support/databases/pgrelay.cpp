@@ -168,21 +168,50 @@ void PgRelay::cutNextCommit(Cut how, bool thenRefuse)
     m_armed = (how == Cut::AfterCommit ? 1 : 2) + (thenRefuse ? 4 : 0);
 }
 
+void PgRelay::setSilent(bool silent)
+{
+    m_silent = silent;
+    const int turn = ++m_turnsAsked;
+    const char wake = 1;
+    (void)!::write(m_wake[1], &wake, 1);
+    while (m_thread.joinable() && m_turnsTaken.load() < turn)
+        std::this_thread::yield();
+}
+
 void PgRelay::run()
 {
     std::vector<Pair> pairs;
     std::vector<char> buffer(64 * 1024);
+    bool wasSilent = false;
     while (!m_stop) {
         std::vector<pollfd> watched {{m_wake[0], POLLIN, 0}, {m_listening, POLLIN, 0}};
+        // What setSilent asked is taken here, before anything more is read.
+        const int turn = m_turnsAsked.load();
+        const bool silent = m_silent;
+        if (wasSilent && !silent) {
+            // What the connections held silent sent never reaches the server.
+            for (Pair &p : pairs)
+                closeBoth(p.client, p.server);
+            pairs.clear();
+        }
+        wasSilent = silent;
+        m_turnsTaken = turn;
         for (const Pair &p : pairs) {
             // A COMMIT passed on waits for its answer: the client is not read meanwhile.
-            watched.push_back({p.awaitingAnswer ? -1 : p.client, POLLIN, 0});
-            watched.push_back({p.server, POLLIN, 0});
+            watched.push_back({p.awaitingAnswer || silent ? -1 : p.client, POLLIN, 0});
+            watched.push_back({silent ? -1 : p.server, POLLIN, 0});
         }
-        if (::poll(watched.data(), watched.size(), 1000) < 0)
+        // Silent: looked at again now and then, to pass on once it speaks again.
+        if (::poll(watched.data(), watched.size(), silent ? 50 : 1000) < 0)
             continue;
-        if (watched[0].revents)
-            break;
+        if (watched[0].revents) {
+            // Woken: to stop, or to take a change of setSilent before anything is read.
+            char drained[16];
+            (void)!::read(m_wake[0], drained, sizeof drained);
+            if (m_stop)
+                break;
+            continue;
+        }
         for (size_t i = 0; i < pairs.size(); ++i) {
             Pair &p = pairs[i];
             const short fromClient = watched[2 + 2 * i].revents;

@@ -4,7 +4,8 @@
 // 127.0.0.1, that cuts a connection at the last moment of a unit of work: as its COMMIT goes
 // to the server (the server stores the work and its answer is lost on the way back), or just
 // before (the server never gets it). It can also stand in for a server out of reach: while it
-// refuses, every connection made to it is closed at once. It relays in a thread of its own, so
+// refuses, every connection made to it is closed at once; or for one that hangs: while it is
+// silent, nothing passes. It relays in a thread of its own, so
 // the routine under test may wait on the server in the test's own thread.
 //
 //     kv::test::PgRelay relay(spec.host, spec.port);
@@ -46,6 +47,12 @@ public:
     // refuses from that moment on (the server out of reach) until setRefusing(false).
     void cutNextCommit(Cut how, bool thenRefuse = false);
     void setRefusing(bool refusing) { m_refusing = refusing; }
+    // While silent the relay passes nothing either way and closes nothing: every connection
+    // through it (those made meanwhile too) stands, and the server never answers. What a
+    // server that took the connection and then hung looks like to the program. Speaking again
+    // it closes the connections it held silent, as a server back from its hang that never
+    // took what they sent. Returns once the relay has taken it: nothing sent after passes.
+    void setSilent(bool silent);
     // How many COMMITs were cut so far.
     int commitsCut() const { return m_cut; }
 
@@ -61,6 +68,9 @@ private:
     QString m_error;
     std::atomic<int> m_armed {0}; // 0 nothing, 1 after, 2 before; +4: then refuse
     std::atomic<bool> m_refusing {false};
+    std::atomic<bool> m_silent {false};
+    std::atomic<int> m_turnsAsked {0}; // setSilent's calls
+    std::atomic<int> m_turnsTaken {0}; // those the relay's loop has taken
     std::atomic<int> m_cut {0};
     std::atomic<bool> m_stop {false};
     std::thread m_thread;

@@ -1,5 +1,6 @@
 #include "registry.h"
 
+#include "core/headofficesender.h"
 #include "core/screens.h"
 #include "core/session.h"
 
@@ -15,6 +16,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -65,5 +67,13 @@ int main(int argc, char *argv[])
     // The login window is the first window; its load may hand over to the first-run set-up.
     // Its picture is drawn on a thread of its own, once the font configuration is read.
     kv::core::openScreen(QStringLiteral("frmLogin"));
-    return app.exec();
+    const int status = app.exec();
+    // The head office's sender is stopped within its bound (a call under way given up; what it
+    // had not sent stays kept in the shop database). One still inside a connection to a silent
+    // head office is not waited for: the program ends without it.
+    if (!kv::core::stopHeadOfficeSender()) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }

@@ -106,7 +106,7 @@ void frmbank_deposit::Form_Load()
         lbltotaldepamount->hide();
         txtdpacdate->setEnabled(false);
     }
-    m_link = kv::core::HeadOfficeLink::atLoad();
+    m_link = kv::core::HeadOfficeLink::atLoad(HOServer);
     kv::core::paintIndicator(HOServer, m_link);
 }
 
@@ -156,7 +156,7 @@ void frmbank_deposit::frmbank_deposit_clear_entry()
     txtdipamount->clear();
     m_link.repaintFromLastPing();
     kv::core::paintIndicator(HOServer, m_link);
-    if (!m_link.shown)
+    if (!m_link.shown())
         HOServer->hide();
     txtslipnumber->setFocus();
 }

@@ -123,7 +123,7 @@ void frmcardrecive::Form_Load()
 {
     txtrccdate->setDate(kv::core::businessDay(kv::clock::now()));
     txtrccdate->setEnabled(gUserStatus != 0);
-    m_link = kv::core::HeadOfficeLink::atLoad();
+    m_link = kv::core::HeadOfficeLink::atLoad(HOServer);
     kv::core::paintIndicator(HOServer, m_link);
 }
 
@@ -197,7 +197,7 @@ void frmcardrecive::btnbclear_all_Click()
     lblcardnmae->clear();
     m_link.repaintFromLastPing();
     kv::core::paintIndicator(HOServer, m_link);
-    if (!m_link.shown)
+    if (!m_link.shown())
         HOServer->hide();
     txtrccbid->setFocus();
 }

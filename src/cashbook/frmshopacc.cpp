@@ -167,7 +167,7 @@ void frmshopacc::Form_Load()
         banner->setGeometry(kv::pxRect(6320, 5, 1110, 5850));
         banner->setPixmap(picture);
     }
-    m_link = kv::core::HeadOfficeLink::atLoad();
+    m_link = kv::core::HeadOfficeLink::atLoad(HOServer);
     kv::core::paintIndicator(HOServer, m_link);
     showRestTooltip();
     m_show.emplace(gShopConnection);

@@ -99,7 +99,7 @@ void frmshopexpence::Form_Load()
     txtsexdate->setEnabled(gUserStatus != 0);
     cmbaccount_head->addItems(ledgerHeads(gShopConnection, gUserStatus));
     cmbaccount_head->setCurrentIndex(-1);
-    m_link = kv::core::HeadOfficeLink::atLoad();
+    m_link = kv::core::HeadOfficeLink::atLoad(HOServer);
     kv::core::paintIndicator(HOServer, m_link);
 }
 
@@ -137,7 +137,7 @@ void frmshopexpence::btnsexpcall_Click()
     txtexamount->clear();
     m_link.repaintFromLastPing();
     kv::core::paintIndicator(HOServer, m_link);
-    if (!m_link.shown)
+    if (!m_link.shown())
         HOServer->hide();
     txtpurpose->setFocus();
 }

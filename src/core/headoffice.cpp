@@ -1,10 +1,11 @@
-// The live link to the head office's database: reachability, the one shared connection,
-// the procedure calls every mirroring screen makes, the sync minute and the new-challan
-// check. The login comes from the settings file, group [HeadOffice]; the host is
-// gHeadOfficeServer.
+// The live link to the head office's database: where it is and its limits, reachability, the
+// session's shared connection, the procedure call every mirroring screen makes, the sync minute
+// and the new-challan check. The login comes from the settings file, group [HeadOffice]; the
+// host is gHeadOfficeServer.
 
 #include "headoffice.h"
 
+#include "headofficesender.h"
 #include "screens.h"
 #include "session.h"
 #include "shopprofile.h"
@@ -13,16 +14,18 @@
 #include "platform/net/netprobe.h"
 #include "platform/programfolder.h"
 
-#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QStringList>
+
+#include <atomic>
+#include <memory>
 
 namespace {
 
 using kv::db::Engine;
 
-constexpr int kPingTimeoutMs = 1000;
-constexpr int kConnectTimeoutSeconds = 15;
+std::atomic<int> g_connectSeconds {0};
+std::atomic<int> g_answerSeconds {0};
 
 Engine headOfficeEngine()
 {
@@ -57,7 +60,10 @@ kv::db::ConnectionSpec headOfficeSpec()
               .toString();
     spec.user = kv::setting(QStringLiteral("HeadOffice/Login"), QStringLiteral("sa")).toString();
     spec.password = kv::setting(QStringLiteral("HeadOffice/Password")).toString();
-    spec.connectTimeoutSeconds = kConnectTimeoutSeconds;
+    const kv::core::HeadOfficeLimits limits = kv::core::headOfficeLimits();
+    spec.connectTimeoutSeconds = limits.connectSeconds;
+    spec.answerLimitSeconds = limits.answerSeconds;
+    spec.shownAs = QStringLiteral("the head office's server");
     return spec;
 }
 
@@ -68,12 +74,6 @@ int divideToEven(int n, int d)
     if (2 * r > d || (2 * r == d && q % 2 != 0))
         return q + 1;
     return q;
-}
-
-void letWindowEventsRun()
-{
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
 }
 
 } // namespace
@@ -104,30 +104,68 @@ QColor headOfficeRed()
     return QColor(255, 0, 0);
 }
 
-void callHeadOfficeProcedure(const QString &procedure, const QVariantList &arguments)
+HeadOfficeLimits headOfficeLimits()
+{
+    HeadOfficeLimits limits;
+    if (const int connect = g_connectSeconds.load(); connect > 0)
+        limits.connectSeconds = connect;
+    if (const int answer = g_answerSeconds.load(); answer > 0)
+        limits.answerSeconds = answer;
+    return limits;
+}
+
+void setHeadOfficeLimits(const HeadOfficeLimits &limits)
+{
+    const HeadOfficeLimits shop;
+    g_connectSeconds.store(limits.connectSeconds == shop.connectSeconds ? 0
+                                                                        : limits.connectSeconds);
+    g_answerSeconds.store(limits.answerSeconds == shop.answerSeconds ? 0 : limits.answerSeconds);
+}
+
+HeadOfficeTarget headOfficeTarget()
+{
+    return {gHeadOfficeServer.trimmed(), headOfficePort(), headOfficeSpec()};
+}
+
+bool pingHeadOffice(const HeadOfficeTarget &target)
+{
+    return kv::net::acceptsConnection(target.host, target.port, kHeadOfficePingMs);
+}
+
+void callHeadOfficeProcedure(const kv::db::Database &office,
+                             const QString &procedure,
+                             const QVariantList &arguments)
 {
     // The name cannot be bound: only plain names are accepted.
     static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_]+$"));
     if (!plainName.match(procedure).hasMatch())
         throw kv::db::DbError(
             QStringLiteral("'%1' is not the name of a head-office procedure.").arg(procedure));
+    // A connection given up (past its answer limit, or lost) is made again by the call itself.
+    const QString sql
+        = office.dialect().procedureCall(QStringLiteral("dbo"), procedure, int(arguments.size()));
+    if (sql.isEmpty())
+        throw kv::db::DbError(
+            office.isOpen()
+                ? QStringLiteral("The head office is not a file database.")
+                : QStringLiteral("Operation is not allowed when the object is closed."));
+    office.exec(sql, arguments);
+}
+
+void callHeadOfficeProcedure(const QString &procedure, const QVariantList &arguments)
+{
     const kv::db::Database *db = gHeadOfficeCommand.activeConnection();
-    if (!db || !db->isOpen())
+    if (!db)
         throw kv::db::DbError(
             QStringLiteral("Operation is not allowed when the object is closed."));
-
-    const QString sql
-        = db->dialect().procedureCall(QStringLiteral("dbo"), procedure, int(arguments.size()));
-    if (sql.isEmpty())
-        throw kv::db::DbError(QStringLiteral("The head office is not a file database."));
-    gHeadOfficeCommand.execute(sql, arguments);
+    callHeadOfficeProcedure(*db, procedure, arguments);
 }
 
 } // namespace kv::core
 
 bool korv_PingHost(const QString &address)
 {
-    return kv::net::acceptsConnection(address, headOfficePort(), kPingTimeoutMs);
+    return kv::net::acceptsConnection(address, headOfficePort(), kv::core::kHeadOfficePingMs);
 }
 
 bool korv_ConnectHeadOffice()
@@ -158,24 +196,32 @@ void korv_ComputeSyncInterval()
 
 void korv_CheckNewChallans()
 {
-    // Without an open link there is nothing to compare: the check waits for a later minute.
-    if (!gHeadOfficeConnection.isOpen() || gAppConfig.eof())
+    // Without a link that answered there is nothing to compare: the check waits for a later
+    // minute.
+    if (!gHeadOfficeOnline || gAppConfig.eof() || !gShopConnection.isOpen())
         return;
-    // Set first: a clock tick handled while the check waits must not start a second one.
+    // Set first: a clock tick handled while the check goes must not start a second one.
     gChallanCheckDone = true;
-    letWindowEventsRun();
-    try {
-        const QVariant issued = gHeadOfficeConnection.scalar(
-            QStringLiteral("SELECT dbo.ShopBill(?)"), {kv::core::shopProfileText(QStringLiteral("Slicensesno"))});
-        letWindowEventsRun();
-        const QVariant received = gShopConnection.scalar(
-            QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT Billno FROM ReceiveProduct) "
-                           "received"));
-        if (issued.isNull())
-            return;
-        if (issued.toDouble() != received.toDouble())
-            kv::core::runAction(QStringLiteral("havrel.showChallanButton"));
-    } catch (const kv::db::DbError &) {
-        // A link lost during the check: the sale screen goes on undisturbed.
-    }
+    const QString shopNo = kv::core::shopProfileText(QStringLiteral("Slicensesno"));
+    const kv::core::HeadOfficeTarget target = kv::core::headOfficeTarget();
+    const kv::db::ConnectionSpec shopSpec = gShopConnection.spec();
+    auto differ = std::make_shared<bool>(false);
+    kv::core::headOfficeSender().hand(
+        [=](kv::core::SenderLine &line) {
+            kv::db::Database *office = line.office(target);
+            kv::db::Database *shop = office ? line.shop(shopSpec) : nullptr;
+            if (!shop)
+                return;
+            // A link lost during the check: the sale screen goes on undisturbed.
+            const QVariant issued
+                = office->scalar(QStringLiteral("SELECT dbo.ShopBill(?)"), {shopNo});
+            const QVariant received = shop->scalar(
+                QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT Billno FROM ReceiveProduct) "
+                               "received"));
+            *differ = !issued.isNull() && issued.toDouble() != received.toDouble();
+        },
+        [differ] {
+            if (*differ)
+                kv::core::runAction(QStringLiteral("havrel.showChallanButton"));
+        });
 }

@@ -1,6 +1,7 @@
 #include "headofficequeue.h"
 
 #include "headoffice.h"
+#include "headofficesender.h"
 #include "session.h"
 
 #include "platform/clock.h"
@@ -10,9 +11,7 @@
 #include "platform/ui/net.h"
 
 #include <QCoreApplication>
-#include <QPointer>
 #include <QThread>
-#include <QTimer>
 #include <QUuid>
 
 #include <map>
@@ -31,9 +30,8 @@ std::map<QString, QueuedCallArguments> &callArguments()
     return makers;
 }
 
-// The calls one tick of the timer sends at most, and how long it rests between ticks.
-constexpr int kCallsPerTick = 20;
-constexpr int kTickMs = 200;
+// The calls a round takes at a time: a sender that stops half-way leaves at most these taken.
+constexpr int kCallsAtATime = 20;
 
 // A list of texts as one bound value (Dialect::listRows).
 QVariantList textList(const Database &db, const QStringList &texts)
@@ -50,10 +48,11 @@ QString textListRows(const Database &db)
     return db.dialect().listRows({ListKind::Text});
 }
 
-// The link itself went (or was never open): no call of the round can go now.
-bool linkGone(const kv::db::DbError &e)
+// The link itself went (or was never open, or did not answer in time): no call of the round
+// can go now.
+bool linkGone(const kv::db::DbError &e, const Database &office)
 {
-    return e.isConnectionLost() || !gHeadOfficeConnection.isOpen();
+    return e.isConnectionLost() || !office.isOpen();
 }
 
 } // namespace
@@ -92,7 +91,7 @@ HeadOfficeQueueRound::HeadOfficeQueueRound()
                                           now.time().second()));
 }
 
-QueuedCallsSent HeadOfficeQueueRound::sendSome(Database &shop, int most)
+QueuedCallsSent HeadOfficeQueueRound::sendSome(Database &shop, const Database &office, int most)
 {
     QueuedCallsSent done;
     QStringList known;
@@ -139,9 +138,9 @@ QueuedCallsSent HeadOfficeQueueRound::sendSome(Database &shop, int most)
     for (const auto &[procedure, key] : taken) {
         if (const std::optional<QVariantList> arguments = callArguments()[procedure](shop, key)) {
             try {
-                callHeadOfficeProcedure(procedure, *arguments);
+                callHeadOfficeProcedure(office, procedure, *arguments);
             } catch (const kv::db::DbError &e) {
-                if (linkGone(e)) {
+                if (linkGone(e, office)) {
                     // Whether the head office took it is not known: it goes again, with the
                     // rest, when the link answers.
                     shop.exec(QStringLiteral("UPDATE HeadOfficeQueue SET taken_by = NULL, "
@@ -172,45 +171,50 @@ QueuedCallsSent HeadOfficeQueueRound::sendSome(Database &shop, int most)
     return done;
 }
 
-QueuedCallsSent sendQueuedHeadOfficeCalls(Database &shop)
+QueuedCallsSent
+sendQueuedHeadOfficeCalls(Database &shop, const Database &office, const std::function<bool()> &goOn)
 {
     HeadOfficeQueueRound round;
     QueuedCallsSent all;
     for (;;) {
-        const QueuedCallsSent some = round.sendSome(shop, kCallsPerTick);
+        const QueuedCallsSent some = round.sendSome(shop, office, kCallsAtATime);
         all.sent += some.sent;
         all.refused += some.refused;
         all.linkLost = some.linkLost;
-        if (some.linkLost || some.taken() < kCallsPerTick)
+        if (some.linkLost || some.taken() < kCallsAtATime || (goOn && !goOn()))
             return all;
     }
 }
 
 void sendQueuedCallsMeanwhile()
 {
-    static QPointer<QTimer> going;
     auto *app = QCoreApplication::instance();
-    // Kept calls of a worker's units wait for the window's thread to send them.
-    if (!app || going || QThread::currentThread() != app->thread())
+    // Kept calls of a worker's units wait for the next round.
+    if (!app || QThread::currentThread() != app->thread())
         return;
-    going = new QTimer(app);
-    going->setInterval(kTickMs);
-    auto round = std::make_shared<HeadOfficeQueueRound>();
-    QObject::connect(going.data(), &QTimer::timeout, app, [round] {
-        bool more = false;
-        try {
-            if (gHeadOfficeOnline && gHeadOfficeConnection.isOpen() && gShopConnection.isOpen()) {
-                const QueuedCallsSent some = round->sendSome(gShopConnection, kCallsPerTick);
-                more = !some.linkLost && some.taken() == kCallsPerTick;
-            }
-        } catch (const kv::db::DbError &) {
-            // The shop database failed (its server lost, say): the calls stay kept for the
-            // next start, and the window in use tells the failure at its next action.
-        }
-        if (!more && going)
-            going->deleteLater();
-    });
-    going->start();
+    // Handed over once the window's thread is free again: the unit that kept the call has
+    // committed by then, so the round's own connection sees it. A round handed over and not
+    // begun yet takes it along.
+    HeadOfficeSender &sender = headOfficeSender();
+    QMetaObject::invokeMethod(
+        &sender,
+        [&sender] {
+            if (!gHeadOfficeOnline || !gShopConnection.isOpen() || sender.roundWaiting->load())
+                return;
+            *sender.roundWaiting = true;
+            const HeadOfficeTarget target = headOfficeTarget();
+            const kv::db::ConnectionSpec shopSpec = gShopConnection.spec();
+            sender.hand([waiting = sender.roundWaiting, target, shopSpec](SenderLine &line) {
+                *waiting = false;
+                const Database *office = line.office(target);
+                Database *shop = office ? line.shop(shopSpec) : nullptr;
+                // A failure of the shop database (its server lost, say) stops the round: the
+                // calls stay kept for the next one.
+                if (shop)
+                    sendQueuedHeadOfficeCalls(*shop, *office, [&line] { return !line.stopping(); });
+            });
+        },
+        Qt::QueuedConnection);
 }
 
 KeptHeadOfficeCalls keptHeadOfficeCalls(Database &db, int shown)

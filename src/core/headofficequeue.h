@@ -54,7 +54,7 @@ struct QueuedCallsSent
     int taken() const { return sent + refused; }
 };
 
-// One sender's way through the queue, over the session's head-office link
+// One sender's way through the queue, over a connection to the head office
 // (callHeadOfficeProcedure). Each kept call is tried at most once a round: one the head office
 // refused since the round began waits for a later round.
 class HeadOfficeQueueRound
@@ -62,23 +62,29 @@ class HeadOfficeQueueRound
 public:
     HeadOfficeQueueRound();
 
-    // Takes up to `most` kept calls, oldest first, that no other round holds, and sends them.
+    // Takes up to `most` kept calls, oldest first, that no other round holds, and sends them
+    // to `office`. A call the head office did not answer in time counts as the link gone.
     // Throws kv::db::DbError for a failure of the shop database (the calls it took then stay
     // taken until they lapse).
-    QueuedCallsSent sendSome(kv::db::Database &shop, int most);
+    QueuedCallsSent sendSome(kv::db::Database &shop, const kv::db::Database &office, int most);
 
 private:
     QString m_name; // what the rows this round takes carry
     QDateTime m_began;
 };
 
-// One round through the whole queue. Returns what it came to.
-QueuedCallsSent sendQueuedHeadOfficeCalls(kv::db::Database &shop);
+// One round through the whole queue, a few calls at a time, until it is through, the link
+// goes or `goOn` (looked at between the few) says to stop. Returns what it came to.
+QueuedCallsSent sendQueuedHeadOfficeCalls(kv::db::Database &shop,
+                                          const kv::db::Database &office,
+                                          const std::function<bool()> &goOn = {});
 
-// Once the session's link to the head office answered: one round goes, a few calls at a time on
-// a timer of the application, so that no window waits for them. A failure stops it; what is
-// left goes at the next start. Also called where a unit of work on the window's thread kept a
-// call, which goes once the unit committed (the timer ticks after it); elsewhere nothing.
+// Once the session's link to the head office answered: one round goes on the head office's
+// sender (headofficesender.h), off the window's thread, over the sender's own connections to
+// the head office and to the shop database, so that no window waits for it. A failure stops
+// it; what is left goes at the next round. Also called where a unit of work on the window's
+// thread kept a call: the round is handed over once the window's thread is free again, after
+// the unit committed; elsewhere nothing.
 void sendQueuedCallsMeanwhile();
 
 // A call the head office refused, as the administrator sees it.

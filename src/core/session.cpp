@@ -1,5 +1,7 @@
 #include "session.h"
 
+#include "headofficesender.h"
+
 namespace {
 
 // The names below are bound to its members at compile time (constant initialisation), so
@@ -91,6 +93,8 @@ SessionState &sessionState()
 
 void resetSession()
 {
+    // The sender's calls under way are given up; what it had not sent stays kept.
+    stopHeadOfficeSender();
     gShopConnection.close();
     gHeadOfficeConnection.close();
     gExchangeConnection.close();

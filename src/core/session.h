@@ -12,11 +12,14 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 
 // The connections live for the whole run and are never destroyed: they may still be
 // referenced while the program ends.
 
 namespace kv::core {
+
+class HeadOfficeSender;
 
 // Every value of the session in one place. The program-wide names below (gCurrentUser,
 // gAppConfig...) are names for its members; resetSession() starts them all afresh at once.
@@ -47,9 +50,12 @@ struct SessionState
     QString headOfficeServer; // host name or address, at most 15 characters; "" = none
     QString headOfficeUrl; // "http://" + gHeadOfficeServer + "/"
     kv::db::Command headOfficeCommand;
-    bool headOfficeOnline = false;
+    bool headOfficeOnline = false; // the last ping (or connection) answered
     std::int16_t syncInterval = 0; // minute of the hour of the new-challan check
     bool challanCheckDone = false;
+    // Makes every call to the head office off the window's thread (headofficesender.h); made
+    // at its first use, stopped when the session starts afresh.
+    std::unique_ptr<HeadOfficeSender> headOfficeSender;
 
     // ---- Exchange link (packets)
     kv::db::Command exchangeCommand;

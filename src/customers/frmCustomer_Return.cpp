@@ -178,7 +178,7 @@ void frmCustomer_Return::closeEvent(QCloseEvent *event)
 
 void frmCustomer_Return::Form_Load()
 {
-    m_link = kv::core::HeadOfficeLink::atLoad();
+    m_link = kv::core::HeadOfficeLink::atLoad(HOServer);
     kv::core::paintIndicator(HOServer, m_link);
 }
 

@@ -4,7 +4,7 @@
 
 #include "wholesale/accounts.h"
 
-#include "core/headoffice.h"
+#include "core/headofficelink.h"
 #include "core/screens.h"
 #include "core/session.h"
 
@@ -238,17 +238,16 @@ void frmcustomer_info::btnadd_Click()
 
 void frmcustomer_info::mirror(const QVariantList &arguments)
 {
-    bool sent = false;
-    if (gHeadOfficeConnection.isOpen() && gHeadOfficeOnline) {
-        try {
-            kv::core::callHeadOfficeProcedure(QStringLiteral("CustomerInfo"), arguments);
-            sent = true;
-        } catch (const kv::db::DbError &) {
-            // Kept: the customer reaches the head office in the next exchange packet.
-        }
-    }
-    if (!sent && invoice())
-        invoice()->headOfficeDown();
+    // The customer goes while the link answered, on the head office's sender; one that could
+    // not go reaches the head office in the next exchange packet, and the invoice that asked
+    // for the customer, while it is there, shows the link red.
+    QPointer<QObject> invoiceWindow = m_invoice;
+    kv::core::mirrorOnLastPing(
+        {QStringLiteral("CustomerInfo"), arguments}, [invoiceWindow](bool sent) {
+            auto *caller = dynamic_cast<kv::wholesale::CustomerEntryCaller *>(invoiceWindow.data());
+            if (!sent && caller)
+                caller->headOfficeDown();
+        });
 }
 
 void frmcustomer_info::btnsave_Click()

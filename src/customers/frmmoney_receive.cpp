@@ -186,7 +186,7 @@ void frmmoney_receive::Form_Load()
 {
     // A receipt is dated the business day its money comes in: its cash counts on that day.
     dtpreceivedate->setDate(kv::core::businessDay(kv::clock::now()));
-    m_link = kv::core::HeadOfficeLink::atLoad();
+    m_link = kv::core::HeadOfficeLink::atLoad(HOServer);
     kv::core::paintIndicator(HOServer, m_link);
 }
 

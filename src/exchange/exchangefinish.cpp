@@ -8,7 +8,6 @@
 #include "core/daybook.h"
 #include "core/dayclose.h"
 #include "core/goodsinstock.h"
-#include "core/headoffice.h"
 #include "core/session.h"
 #include "core/shopprofile.h"
 #include "platform/clock.h"
@@ -696,36 +695,6 @@ StoredExchange storeExchange(Database &db,
     throw ExchangeRefused(message.value_or(barcodeNotFound()));
 }
 
-bool mirrorExchange(const StoredExchange &stored,
-                    bool indicatorGreen,
-                    const HeadOfficePing &ping,
-                    const HeadOfficeCaller &call)
-{
-    const bool answered = ping();
-    if (!indicatorGreen || !answered)
-        return false;
-    for (const HeadOfficeCall &c : stored.mirror) {
-        try {
-            call(c.procedure, c.arguments);
-        } catch (const std::exception &) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool mirrorExchange(const StoredExchange &stored, bool indicatorGreen)
-{
-    return mirrorExchange(
-        stored,
-        indicatorGreen,
-        [] {
-            gHeadOfficeOnline = korv_PingHost(gHeadOfficeServer);
-            return gHeadOfficeOnline;
-        },
-        &kv::core::callHeadOfficeProcedure);
-}
-
 bool printExchangeMemo(const StoredExchange &stored, bool print)
 {
     gNextBillNo = stored.billDigits();
@@ -734,15 +703,14 @@ bool printExchangeMemo(const StoredExchange &stored, bool print)
     return kv::cashmemo::printCashMemoNow(gNextBillNo, true);
 }
 
-bool completeExchange(const StoredExchange &stored, const ExchangeBill &bill)
+void completeExchange(const StoredExchange &stored, const ExchangeBill &bill)
 {
     gNextBillNo = stored.billDigits();
     setChangeGoodsEntriesEnabled(true);
-    bool green = bill.headOffice.green;
-    if (bill.headOffice.shown)
-        green = mirrorExchange(stored, bill.headOffice.green);
+    // The screen's own link: the sender's answer repaints its indicator while it is there.
+    kv::core::HeadOfficeLink link = bill.headOffice;
+    link.mirrorSave(stored.mirror);
     printExchangeMemo(stored, bill.printMemo);
-    return green;
 }
 
 } // namespace kv::exchange

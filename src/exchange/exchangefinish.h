@@ -29,7 +29,6 @@ namespace kv::exchange {
 using kv::core::FinishCheck;
 using kv::ui::Notice;
 using HeadOfficeCall = kv::till::HeadOfficeCall;
-using HeadOfficeCaller = kv::till::HeadOfficeCaller;
 
 // What Finish reads besides the screen: the shop profile, the database mode and who finishes.
 struct FinishContext
@@ -90,26 +89,15 @@ StoredExchange storeExchange(kv::db::Database &db,
                              const FinishContext &ctx,
                              const WriterTrace &trace = {});
 
-// After the commit, best effort: one ping, then the calls in order while the link holds.
-// Returns whether the indicator stays green; false also when the link was not green before.
-// Nothing is undone, queued or retried.
-using HeadOfficePing = std::function<bool()>;
-bool mirrorExchange(const StoredExchange &stored,
-                    bool indicatorGreen,
-                    const HeadOfficePing &ping,
-                    const HeadOfficeCaller &call);
-// The same over the session's link: korv_PingHost(gHeadOfficeServer) into gHeadOfficeOnline,
-// then kv::core::callHeadOfficeProcedure.
-bool mirrorExchange(const StoredExchange &stored, bool indicatorGreen);
-
 // gNextBillNo becomes the new bill's 7 digits; with print, the shop's memo of it is printed at
 // once with the exchange mark. Returns false when no memo could be printed.
 bool printExchangeMemo(const StoredExchange &stored, bool print);
 
 // Everything that follows a stored exchange, in order: gNextBillNo, the main window's Change
-// Goods entries enabled again, the head-office mirror when an address is known, the memo when
-// "Print Sales Memo" is ticked. Returns whether the head-office indicator is green afterwards.
-// The window shows the stored exchange's warnings before it calls this, and closes after.
-bool completeExchange(const StoredExchange &stored, const ExchangeBill &bill);
+// Goods entries enabled again, the head-office mirror handed to the sender over the screen's
+// link (one ping, then the calls in order while the link holds; nothing undone, queued or
+// retried) when an address is known, the memo when "Print Sales Memo" is ticked. The window
+// shows the stored exchange's warnings before it calls this, and closes after.
+void completeExchange(const StoredExchange &stored, const ExchangeBill &bill);
 
 } // namespace kv::exchange

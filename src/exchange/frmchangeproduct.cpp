@@ -522,7 +522,7 @@ void frmchangeproduct::Form_Load()
     txtdiscount_card->setText(m_state->discountCard());
     txtdiscount_reference->setText(m_state->discountReference());
 
-    m_link = kv::core::HeadOfficeLink::atLoad();
+    m_link = kv::core::HeadOfficeLink::atLoad(HOServer);
     kv::core::paintIndicator(HOServer, m_link);
     frmchangeproduct_reset_goods_entry();
     showAmounts();
@@ -1066,11 +1066,7 @@ void frmchangeproduct::finishExchange()
     lblcrbiino->setText(stored.billLabel);
     for (const kv::ui::Notice &w : stored.warnings)
         kv::ui::tell(this, w);
-    const bool green = kv::exchange::completeExchange(stored, bill);
-    if (m_link.shown) {
-        m_link.green = green;
-        kv::core::paintIndicator(HOServer, m_link);
-    }
+    kv::exchange::completeExchange(stored, bill);
     if (!m_closing)
         kv::ui::closeWhole(this);
 }

@@ -3,10 +3,11 @@
 #include "frmreciveproduct.h"
 #include "livepull.h"
 
-#include "designs/design.h"
+#include "core/headoffice.h"
 #include "core/screens.h"
 #include "core/session.h"
 #include "core/shopprofile.h"
+#include "designs/design.h"
 
 #include "platform/clock.h"
 #include "platform/programfolder.h"
@@ -174,6 +175,10 @@ void frmSyncData::frmSyncData_list_open_challans()
         return;
     QStringList open;
     if (!kv::ui::guarded(this, readFailed(), [&] {
+            // The pull reads through the session's shared link, opened for it (within the
+            // head office's limits) when no pull opened it before.
+            if (!gHeadOfficeConnection.isOpen())
+                korv_ConnectHeadOffice();
             open = kv::hoexchange::openChallans(
                 gHeadOfficeConnection,
                 gShopConnection,

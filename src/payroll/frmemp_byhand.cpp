@@ -134,7 +134,7 @@ void frmemp_byhand::Form_Load()
     timarrive_Timer();
     timarrive->start();
     fillLeft();
-    m_link = kv::core::HeadOfficeLink::atLoad();
+    m_link = kv::core::HeadOfficeLink::atLoad(HOServer);
     kv::core::paintIndicator(HOServer, m_link);
 }
 

@@ -159,7 +159,7 @@ void frmemp_cardattendance::Form_Load()
     txtremarks->setPlainText(startRemark());
     timarrive_Timer();
     timarrive->start();
-    m_link = kv::core::HeadOfficeLink::atLoad();
+    m_link = kv::core::HeadOfficeLink::atLoad(HOServer);
     kv::core::paintIndicator(HOServer, m_link);
 }
 

@@ -150,7 +150,7 @@ void frmemp_moneyentry::Form_Load()
     const QSignalBlocker quiet(dtppanaltydate);
     dtppanaltydate->setDate(kv::core::businessDay(kv::clock::now()));
     dtppanaltydate->setEnabled(gUserStatus > 0);
-    m_link = kv::core::HeadOfficeLink::atLoad();
+    m_link = kv::core::HeadOfficeLink::atLoad(HOServer);
     kv::core::paintIndicator(HOServer, m_link);
 }
 

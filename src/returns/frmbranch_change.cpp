@@ -166,7 +166,7 @@ void frmbranch_change::Form_Load()
     cmb_shop_name->addItems(receivingShops(gShopConnection, shopNo()));
     cmb_shop_name->setCurrentIndex(-1);
     frmbranch_change_clear_labels();
-    m_link = kv::core::HeadOfficeLink::atLoad();
+    m_link = kv::core::HeadOfficeLink::atLoad(HOServer);
     kv::core::paintIndicator(HOServer, m_link);
 }
 

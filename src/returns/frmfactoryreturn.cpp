@@ -115,7 +115,7 @@ void frmfactoryreturn::Form_Load()
     cmbreturn_type->clear();
     cmbreturn_type->addItems(returnTypes());
     cmbreturn_type->setCurrentIndex(-1);
-    m_link = kv::core::HeadOfficeLink::atLoad();
+    m_link = kv::core::HeadOfficeLink::atLoad(HOServer);
     kv::core::paintIndicator(HOServer, m_link);
 }
 

@@ -430,7 +430,7 @@ void frmsaleproduct::Form_Load()
     sal_com = 0;
     goods_found = 0;
 
-    m_link = kv::core::HeadOfficeLink::atLoad();
+    m_link = kv::core::HeadOfficeLink::atLoad(HOServer);
     kv::core::paintIndicator(HOServer, m_link);
     frmsaleproduct_reset_goods_entry();
     sbuttonfinish->setText(kCancel);
@@ -883,10 +883,6 @@ void frmsaleproduct::sbuttonfinish_Click()
     in.discountCard = txtdiscount_card->text();
     in.discountReference = txtdiscount_reference->text();
 
-    // One ping per Finish; the calls follow once the bill is stored.
-    if (m_link.shown)
-        gHeadOfficeOnline = korv_PingHost(gHeadOfficeServer);
-
     // A failure of the store itself is told by the net in the Finish's words.
     StoredSale sale;
     try {
@@ -904,11 +900,8 @@ void frmsaleproduct::sbuttonfinish_Click()
     for (const Notice &w : sale.warnings)
         kv::ui::tell(this, w);
 
-    if (m_link.shown) {
-        m_link.green = m_link.green && gHeadOfficeOnline
-            && mirrorSale(sale, &kv::core::callHeadOfficeProcedure);
-        kv::core::paintIndicator(HOServer, m_link);
-    }
+    // One ping, then the calls, on the head office's sender: the screen goes on at once.
+    m_link.mirrorSave(sale.mirror);
     if (chkcashmemo->isChecked())
         printMemo();
     // The bill is stored: a failure from here on is not the Finish's.
@@ -959,8 +952,8 @@ void frmsaleproduct::frmsaleproduct_tick_clock()
 {
     const QTime now = kv::clock::time();
     const ClockFace face = clockFace(now);
-    // The check reads the head office through its connection: not before one is open.
-    if (challanCheckDue(now, gSyncInterval, gChallanCheckDone) && gHeadOfficeConnection.isOpen())
+    // The check goes to the head office's sender, once the link answered.
+    if (challanCheckDue(now, gSyncInterval, gChallanCheckDone))
         korv_CheckNewChallans();
     frmsaleproduct_draw_clock(face);
 }

@@ -578,16 +578,4 @@ StoredSale storeSale(Database &db, const SaleBill &bill, const FinishInput &in)
     });
 }
 
-bool mirrorSale(const StoredSale &sale, const HeadOfficeCaller &call)
-{
-    for (const HeadOfficeCall &c : sale.mirror) {
-        try {
-            call(c.procedure, c.arguments);
-        } catch (const std::exception &) {
-            return false;
-        }
-    }
-    return true;
-}
-
 } // namespace kv::till

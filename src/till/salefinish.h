@@ -91,11 +91,6 @@ private:
 // price) or kv::db::DbError; either way nothing is written.
 StoredSale storeSale(kv::db::Database &db, const SaleBill &bill, const FinishInput &in);
 
-// Sends the stored sale's calls in order while the link holds. Returns false when a call
-// failed (the rest are skipped; nothing is queued).
-using HeadOfficeCaller = std::function<void(const QString &, const QVariantList &)>;
-bool mirrorSale(const StoredSale &sale, const HeadOfficeCaller &call);
-
 // ---- Pieces of Finish that the exchange's Finish shares
 
 // The figures of a bill as Finish checks them; nothing where a text is no amount.

@@ -119,7 +119,7 @@ void frmconditionsale::Form_Load()
     const BookingDates dates = bookingDates(kv::clock::now());
     tdpbooking->setDate(dates.booking);
     txtdpacdate->setDate(dates.delivery);
-    m_link = kv::core::HeadOfficeLink::atLoad();
+    m_link = kv::core::HeadOfficeLink::atLoad(HOServer);
     kv::core::paintIndicator(HOServer, m_link);
 }
 

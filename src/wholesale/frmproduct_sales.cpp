@@ -353,7 +353,7 @@ void frmproduct_sales::Form_Load()
     // The VAT counts while the shop's profile gives a VAT percent.
     const InvoiceShop shop = InvoiceShop::fromSession();
     m_sheet.setVatRate(shop.hasVat() ? shop.vatRate : kv::Money());
-    m_link = kv::core::HeadOfficeLink::atLoad();
+    m_link = kv::core::HeadOfficeLink::atLoad(HOServer);
     kv::core::paintIndicator(HOServer, m_link);
     m_maxUnitDiscount = kv::Money();
     Form_Activate();
@@ -449,7 +449,7 @@ void frmproduct_sales::customerEntryClosed()
 
 void frmproduct_sales::headOfficeDown()
 {
-    m_link.green = false;
+    m_link.turnRed();
     kv::core::paintIndicator(HOServer, m_link);
 }
 

@@ -5,6 +5,7 @@
 #include "support/databases/refusewrites.h"
 
 #include "support/standins/headoffice_standin.h"
+#include "support/standins/headofficesent.h"
 
 #include "cashbook/frmcardrecive_rules.h"
 
@@ -151,9 +152,11 @@ private slots:
         const auto r = saveCardReceipt(shop.db(), entry("1000", "B1"), 0, kv::clock::now());
         QVERIFY(std::holds_alternative<SavedCardReceipt>(r));
         kv::core::HeadOfficeLink link = kv::core::HeadOfficeLink::atLoad();
-        QVERIFY(link.green);
+        QVERIFY(kv::test::headOfficeSent());
+        QVERIFY(link.green());
         mirrorCardReceipt(link, std::get<SavedCardReceipt>(r), QStringLiteral("S01"),
                           QStringLiteral("Zeta -North"));
+        QVERIFY(kv::test::headOfficeSent());
 
         QCOMPARE(shop.value(QStringLiteral("SELECT TotalDeposit FROM BankAccount WHERE Status = "
                                            "'1'"))

@@ -1037,7 +1037,7 @@ private slots:
         const auto key = [](const QDate &day) { return day.toString(Qt::ISODate); };
         // Sends what is kept; how often the head office was sent each day's close so far.
         const auto send = [&] {
-            kv::core::sendQueuedHeadOfficeCalls(shop.db());
+            kv::core::sendQueuedHeadOfficeCalls(shop.db(), gHeadOfficeConnection);
             std::map<QDate, int> times;
             for (const QStringList &c : office.calls(call))
                 ++times[QDate::fromString(c.value(13), QStringLiteral("dd/MM/yyyy"))];

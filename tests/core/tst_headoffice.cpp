@@ -1,10 +1,11 @@
 // The head-office link against a PostgreSQL stand-in: reachability, connecting, bound
 // procedure calls, the sync minute and the new-challan check.
 
+#include "support/databases/fixture.h"
 #include "support/shops/cleanslate.h"
 #include "support/shops/shopprofile.h"
-#include "support/databases/fixture.h"
 #include "support/standins/headoffice_standin.h"
+#include "support/standins/headofficesent.h"
 
 #include "core/headoffice.h"
 #include "core/headofficeindicator.h"
@@ -75,11 +76,12 @@ private slots:
             bool visible;
             QColor middle;
         };
+        using kv::core::HeadOfficeLink;
         // clang-format off
         const Case cases[] = {
-            {.link = {.shown = true,  .green = true},  .visible = true,  .middle = QColor(0, 192, 0)},
-            {.link = {.shown = true,  .green = false}, .visible = true,  .middle = QColor(255, 0, 0)},
-            {.link = {.shown = false, .green = false}, .visible = false, .middle = QColor(255, 0, 0)},
+            {.link = HeadOfficeLink::shownAs(true),  .visible = true,  .middle = QColor(0, 192, 0)},
+            {.link = HeadOfficeLink::shownAs(false), .visible = true,  .middle = QColor(255, 0, 0)},
+            {.link = HeadOfficeLink(),               .visible = false, .middle = QColor(255, 0, 0)},
         };
         // clang-format on
         QWidget window;
@@ -216,10 +218,14 @@ private slots:
         office.setIssuedChallans(QStringLiteral("1'01"), 2);
         korv_CheckNewChallans();
         QVERIFY(gChallanCheckDone);
+        QVERIFY(kv::test::headOfficeSent());
         QCOMPARE(shown, 0);
 
         office.setIssuedChallans(QStringLiteral("1'01"), 3);
         korv_CheckNewChallans();
+        // The check goes on the head office's sender: the button shows once it answered.
+        QCOMPARE(shown, 0);
+        QVERIFY(kv::test::headOfficeSent());
         QCOMPARE(shown, 1);
     }
 };

@@ -4,9 +4,10 @@
 
 #include "customers_seed.h"
 
-#include "support/shops/cashbook_seed.h"
 #include "support/screens/gone.h"
+#include "support/shops/cashbook_seed.h"
 #include "support/shops/headofficeshop.h"
+#include "support/standins/headofficesent.h"
 
 #include "customers/frmcreditor_info.h"
 #include "customers/frmcustomer_info.h"
@@ -160,6 +161,7 @@ private slots:
         s->txtcontract_person->setText(QStringLiteral("Rahim"));
         s->txtcustomer_address->setText(QStringLiteral("5 Lake Road"));
         s->btnsave_Click();
+        QVERIFY(kv::test::headOfficeSent());
         QCOMPARE(office.calls(QStringLiteral("CustomerInfo")),
                  QList<QStringList>({{"M07",
                                       "1712345678",

@@ -4,12 +4,13 @@
 // back held, all or nothing), two tills counting at once and the head-office calls.
 
 #include "support/databases/fixture.h"
-#include "support/shops/headofficeshop.h"
 #include "support/databases/othertill.h"
 #include "support/databases/refusewrites.h"
+#include "support/shops/headofficeshop.h"
 #include "support/shops/shopgoods.h"
 #include "support/shops/shopsession.h"
 #include "support/shops/wholesale_seed.h"
+#include "support/standins/headofficesent.h"
 
 #include "customers/frmCustomer_Return_rules.h"
 
@@ -449,11 +450,13 @@ private slots:
         receive(shop.db(), kStyle, 3, QDate(2026, 1, 1));
         QCOMPARE(sell(kCustomer, {line(kStyle, 3, "500", "20")}, kDay, kv::wholesale::kCondition), kFirst);
         kv::core::HeadOfficeLink link = kv::core::HeadOfficeLink::atLoad();
-        QVERIFY(link.shown && link.green);
+        QVERIFY(kv::test::headOfficeSent());
+        QVERIFY(link.shown() && link.green());
         const auto returnOf = [&](int pieces) {
             for (int i = 0; i < pieces; ++i)
                 scan(kStyle);
             link.mirrorSave(finish().mirror);
+            QVERIFY(kv::test::headOfficeSent());
         };
 
         // 3 x (480 + 72) owed, nothing paid; two pieces give back 2 x 552: 552 left.
@@ -476,7 +479,7 @@ private slots:
                  (QStringList {kFirst, "", "", "", kStyle, "0", "0", "0", "", "", "", "", "", "delete"}));
         QCOMPARE(office.calls(QStringLiteral("CustReturn")).last(),
                  (QStringList {kFirst, "", "", "", kStyle, "3", "0", "", "", "update"}));
-        QVERIFY(link.green);
+        QVERIFY(link.green());
 
         // Sold again, returned while the head office does not answer.
         receive(shop.db(), kStyle2, 1, QDate(2026, 1, 1));
@@ -484,7 +487,8 @@ private slots:
         kv::test::HeadOfficeStandIn::stopAnswering(linked.folder);
         scan(kStyle2);
         link.mirrorSave(finish().mirror);
-        QVERIFY(!link.green);
+        QVERIFY(kv::test::headOfficeSent());
+        QVERIFY(!link.green());
         QCOMPARE(office.calls(QStringLiteral("CustReturn")).size(), 2);
         QCOMPARE(office.calls(QStringLiteral("SaleGoods")).size(), 3);
         QCOMPARE(countRows(shop.db(), QStringLiteral("CustomerReturn")), 2);

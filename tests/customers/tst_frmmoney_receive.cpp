@@ -4,12 +4,13 @@
 
 #include "customers_seed.h"
 
-#include "support/shops/cashbook_seed.h"
-#include "support/screens/gone.h"
-#include "support/shops/headofficeshop.h"
-#include "support/databases/refusewrites.h"
 #include "platform/db/retry.h"
+#include "support/databases/refusewrites.h"
+#include "support/screens/gone.h"
+#include "support/shops/cashbook_seed.h"
+#include "support/shops/headofficeshop.h"
 #include "support/shops/shopprofile.h"
+#include "support/standins/headofficesent.h"
 
 #include "customers/frmmoney_receive.h"
 #include "customers/frmmoney_receive_rules.h"
@@ -453,8 +454,9 @@ private slots:
                   s->txtreference_no_LostFocus();
                   s->txtpaidamount->setText(QLatin1String(paid));
                   s->btnsave_Click();
+                  return kv::test::headOfficeSent();
               };
-        receive(4, QStringLiteral("City Bank"), kInvoice, "500");
+        QVERIFY(receive(4, QStringLiteral("City Bank"), kInvoice, "500"));
         QCOMPARE(office.calls(QStringLiteral("CustomAccount")),
                  QList<QStringList>({{kInvoice,
                                       "",
@@ -479,7 +481,7 @@ private slots:
                                       "2026-12-05",
                                       "11:30:00",
                                       "CLERK"}}));
-        receive(1, QString(), QStringLiteral("4711"), "800");
+        QVERIFY(receive(1, QString(), QStringLiteral("4711"), "800"));
         QCOMPARE(
             office.calls(QStringLiteral("ConditionSale")),
             QList<QStringList>({{"S0000007", "4711", "", "", "", "", "", "", "", "", "money"}}));

@@ -5,10 +5,11 @@
 
 #include "customers_seed.h"
 
+#include "support/screens/gone.h"
 #include "support/shops/cashbook_seed.h"
 #include "support/shops/cleanslate.h"
-#include "support/screens/gone.h"
 #include "support/shops/headofficeshop.h"
+#include "support/standins/headofficesent.h"
 
 #include "customers/frmcustomer_info.h"
 #include "customers/frmmarket_list.h"
@@ -187,7 +188,8 @@ private slots:
         kv::ui::ScriptedAnswerer answers;
         QPointer<frmproduct_sales> f = openInvoice();
         QVERIFY(f);
-        QVERIFY(f->link().shown && f->link().green);
+        QVERIFY(kv::test::headOfficeSent());
+        QVERIFY(f->link().shown() && f->link().green());
         QCOMPARE(f->HOServer->property("green").toBool(), true);
         linked.office.breakFunction(QStringLiteral("CustomerInfo"));
 
@@ -199,7 +201,8 @@ private slots:
         entry->btnexit->click();
         QVERIFY(kv::test::gone(entry));
         QVERIFY(f->isVisible());
-        QVERIFY(!f->link().green);
+        QVERIFY(kv::test::headOfficeSent());
+        QVERIFY(!f->link().green());
         QCOMPARE(f->HOServer->property("green").toBool(), false);
         QVERIFY(!f->HOServer->isHidden());
         gHeadOfficeConnection.close();

@@ -3,11 +3,12 @@
 // meanwhile, two tills at once), the head-office mirror after the commit and the memo.
 
 #include "support/databases/fixture.h"
-#include "support/standins/headoffice_standin.h"
 #include "support/databases/othertill.h"
 #include "support/shops/shopgoods.h"
 #include "support/shops/shopprofile.h"
 #include "support/shops/soldbills.h"
+#include "support/standins/headoffice_standin.h"
+#include "support/standins/headofficesent.h"
 
 #include "cashmemo/register.h"
 #include "core/headoffice.h"
@@ -1249,7 +1250,11 @@ private slots:
         seed(shop.db());
         const StoredExchange s
             = storeExchange(shop.db(), exchange(12, {code(6), code(8)}, {1}, 1000), context());
-        QVERIFY(mirrorExchange(s, true));
+        // Handed to the head office's sender over the screen's link, as completeExchange does.
+        kv::core::HeadOfficeLink link = kv::core::HeadOfficeLink::atLoad();
+        link.mirrorSave(s.mirror);
+        QVERIFY(kv::test::headOfficeSent());
+        QVERIFY(link.green());
         const QString day = kv::core::shortDateText(kDay);
         QCOMPARE(
             office.calls(QStringLiteral("ChangeGoods")),
@@ -1265,7 +1270,12 @@ private slots:
         takeBack(shop.db(), 13, code(9));
         const StoredExchange red = storeExchange(
             shop.db(), exchange(13, {}, {2}, 1000, QStringLiteral("Z0000021")), context());
-        QVERIFY(!mirrorExchange(red, false));
+        kv::core::HeadOfficeLink redLink = kv::core::HeadOfficeLink::atLoad();
+        QVERIFY(kv::test::headOfficeSent());
+        redLink.turnRed();
+        redLink.mirrorSave(red.mirror);
+        QVERIFY(kv::test::headOfficeSent());
+        QVERIFY(!redLink.green());
         QCOMPARE(office.calls(QStringLiteral("ChangeGoods")).size(), 1);
 
         // The office stops answering: no call, red, the exchange stored.
@@ -1275,7 +1285,9 @@ private slots:
         takeBack(shop.db(), 14, code(10));
         const StoredExchange down = storeExchange(
             shop.db(), exchange(14, {}, {3}, 1000, QStringLiteral("Z0000022")), context());
-        QVERIFY(!mirrorExchange(down, true));
+        link.mirrorSave(down.mirror);
+        QVERIFY(kv::test::headOfficeSent());
+        QVERIFY(!link.green());
         QVERIFY(!gHeadOfficeOnline);
         QCOMPARE(office.calls(QStringLiteral("ChangeGoods")).size(), 1);
         QCOMPARE(office.calls(QStringLiteral("SaleGoods")).size(), 1);
@@ -1299,11 +1311,12 @@ private slots:
             ++pings;
             return true;
         };
-        QVERIFY(!mirrorExchange(s, true, ping, [&](const QString &p, const QVariantList &) {
-            made << p;
-            if (p == QLatin1String("ChangeGoodsDetail"))
-                throw kv::db::DbError(QStringLiteral("gone"));
-        }));
+        QVERIFY(!kv::core::sendSaveCalls(
+            s.mirror, true, ping(), [&](const QString &p, const QVariantList &) {
+                made << p;
+                if (p == QLatin1String("ChangeGoodsDetail"))
+                    throw kv::db::DbError(QStringLiteral("gone"));
+            }));
         QCOMPARE(made, QStringList({"SaleGoods", "ChangeGoodsDetail"}));
         QCOMPARE(pings, 1);
     }
@@ -1336,7 +1349,8 @@ private slots:
         const StoredExchange s = storeExchange(gShopConnection, bill, ctx);
         gMemoReprint = true;
         bill.printMemo = false;
-        QVERIFY(!completeExchange(s, bill));
+        completeExchange(s, bill);
+        QVERIFY(!bill.headOffice.green());
         QVERIFY(prints.jobs.empty());
         QCOMPARE(gNextBillNo, QStringLiteral("0000020"));
 

@@ -5,13 +5,14 @@
 
 #include "support/databases/fixture.h"
 #include "support/databases/pgrelay.h"
-#include "support/standins/headoffice_standin.h"
+#include "support/databases/refusewrites.h"
 #include "support/screens/keeppicture.h"
 #include "support/screens/mainframe.h"
-#include "support/databases/refusewrites.h"
+#include "support/screens/typeahead.h"
 #include "support/shops/shopgoods.h"
 #include "support/shops/shopprofile.h"
-#include "support/screens/typeahead.h"
+#include "support/standins/headoffice_standin.h"
+#include "support/standins/headofficesent.h"
 
 #include "cashmemo/register.h"
 #include "core/headoffice.h"
@@ -541,6 +542,7 @@ private slots:
         QPointer<frmchangeproduct> s = frmchangeproduct::open();
         QVERIFY(s);
         QVERIFY(!s->HOServer->isHidden());
+        QVERIFY(kv::test::headOfficeSent());
         QVERIFY(s->HOServer->styleSheet().contains(kv::core::headOfficeGreen().name()));
         selectRow(s, 2);
         QVERIFY(kv::core::runAction(QStringLiteral("frmchangeproduct.Shop_Return")));
@@ -550,6 +552,8 @@ private slots:
         s->sbuttonfinish_Click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(s.isNull());
+        // The screen closed at once; the sender makes the calls all the same.
+        QVERIFY(kv::test::headOfficeSent());
         QCOMPARE(office.calls(QStringLiteral("ChangeGoods")).size(), 1);
         QCOMPARE(office.calls(QStringLiteral("SaleGoods")).size(), 1);
         gHeadOfficeConnection.close();

@@ -2,11 +2,12 @@
 // twice records an arrival, the departure window closes it on its business day, a code
 // changed after the look-up is looked up again, and the employee's photo is shown.
 
-#include "support/shops/cashbook_seed.h"
-#include "support/standins/headoffice_standin.h"
 #include "support/screens/keeppicture.h"
-#include "support/shops/shopprofile.h"
 #include "support/screens/mainframe.h"
+#include "support/shops/cashbook_seed.h"
+#include "support/shops/shopprofile.h"
+#include "support/standins/headoffice_standin.h"
+#include "support/standins/headofficesent.h"
 
 #include "payroll/attendance_rules.h"
 #include "payroll/frmemp_byhand.h"
@@ -260,15 +261,18 @@ private slots:
         kv::ui::ScriptedAnswerer answers;
         QPointer<frmemp_atten_barcode> s = frmemp_atten_barcode::open();
         QVERIFY(s->HOServer->isVisibleTo(s));
+        QVERIFY(kv::test::headOfficeSent());
         QCOMPARE(s->HOServer->property("green").toBool(), true);
         scan(*s, "AB0001");
         QTest::keyClick(s->txtremarks, Qt::Key_Return);
+        QVERIFY(kv::test::headOfficeSent());
         QCOMPARE(office.calls(QStringLiteral("EmpAttendance")),
                  QList<QStringList>({{"AB0001", "09:05:12", "None", "2024-05-14", "Arrive"}}));
 
         kv::test::HeadOfficeStandIn::stopAnswering(folder);
         scan(*s, "AB0002");
         QTest::keyClick(s->txtremarks, Qt::Key_Return);
+        QVERIFY(kv::test::headOfficeSent());
         QCOMPARE(shop.count(QStringLiteral("EmployeeAttendance")), 2);
         QCOMPARE(office.calls(QStringLiteral("EmpAttendance")).size(), 1);
         QCOMPARE(s->HOServer->property("green").toBool(), false);

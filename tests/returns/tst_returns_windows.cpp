@@ -3,9 +3,10 @@
 // save whose ping fails, and the transfer's Finish, Reset and dates.
 
 #include "support/shops/cashbook_seed.h"
-#include "support/standins/headoffice_standin.h"
 #include "support/shops/shopgoods.h"
 #include "support/shops/shopprofile.h"
+#include "support/standins/headoffice_standin.h"
+#include "support/standins/headofficesent.h"
 
 #include "returns/frmbranch_change.h"
 #include "returns/frmfactoryreturn.h"
@@ -185,6 +186,7 @@ private slots:
         kv::ui::ScriptedAnswerer answers;
         QPointer<frmfactoryreturn> s = frmfactoryreturn::open();
         QVERIFY(s->HOServer->isVisibleTo(s));
+        QVERIFY(kv::test::headOfficeSent());
         QCOMPARE(s->HOServer->property("green").toBool(), true);
         chooseType(*s, "Return");
         const auto returnOf = [&](const QString &style, const char *n) {
@@ -192,8 +194,9 @@ private slots:
             s->buttonbarok_Click();
             s->txtquantity->setText(QLatin1String(n));
             s->buttonbarok_Click();
+            return kv::test::headOfficeSent();
         };
-        returnOf(A, "2");
+        QVERIFY(returnOf(A, "2"));
         QCOMPARE(office.calls(QStringLiteral("CenteralReturn")),
                  QList<QStringList>({{"C000001", "1", "3", "HO00077", A, "2016-12-04"},
                                      {"C000001", "2", "3", "HO00077", A, "2016-12-04"}}));
@@ -204,7 +207,7 @@ private slots:
         const int port = closed.serverPort();
         closed.close();
         folder.setSetting(QStringLiteral("HeadOffice/Port"), port);
-        returnOf(B, "1");
+        QVERIFY(returnOf(B, "1"));
         QCOMPARE(inStatus(shop, "3"), 3);
         QCOMPARE(office.calls(QStringLiteral("CenteralReturn")).size(), 2);
         QCOMPARE(s->HOServer->property("green").toBool(), false);

@@ -1,15 +1,16 @@
 // The sale screen on the offscreen platform: a whole sale through its controls, the
 // closing question, the business day, the barcode entry dialog, the clock and marquee.
 
-#include "support/screens/captions.h"
 #include "support/databases/fixture.h"
 #include "support/databases/fulldisk.h"
-#include "support/screens/salescreen_fixture.h"
-#include "support/standins/headoffice_standin.h"
+#include "support/screens/captions.h"
 #include "support/screens/mainframe.h"
+#include "support/screens/salescreen_fixture.h"
+#include "support/screens/typeahead.h"
 #include "support/shops/shopgoods.h"
 #include "support/shops/shopprofile.h"
-#include "support/screens/typeahead.h"
+#include "support/standins/headoffice_standin.h"
+#include "support/standins/headofficesent.h"
 
 #include "cashmemo/register.h"
 #include "core/headoffice.h"
@@ -368,14 +369,16 @@ private slots:
         kv::report::CapturedPrints prints;
         frmsaleproduct *s = frmsaleproduct::open();
         QVERIFY(s->HOServer->isVisibleTo(s));
+        QVERIFY(kv::test::headOfficeSent());
         QVERIFY(s->HOServer->styleSheet().contains(kv::core::headOfficeGreen().name()));
 
         const auto sell = [&] {
             scan(*s, kStyleA);
             s->txtgsreceiveamount->setText(QStringLiteral("1000"));
             s->sbuttonfinish_Click();
+            return kv::test::headOfficeSent();
         };
-        sell();
+        QVERIFY(sell());
         QCOMPARE(office.calls(QStringLiteral("SaleGoods")).size(), 1);
 
         QTcpServer closed;
@@ -383,7 +386,7 @@ private slots:
         const int port = closed.serverPort();
         closed.close();
         m_fixture.folder().setSetting(QStringLiteral("HeadOffice/Port"), port);
-        sell();
+        QVERIFY(sell());
         QCOMPARE(kv::test::countRows(gShopConnection, QStringLiteral("SaleAccount")), 2);
         QCOMPARE(office.calls(QStringLiteral("SaleGoods")).size(), 1);
         QVERIFY(s->HOServer->styleSheet().contains(kv::core::headOfficeRed().name()));

@@ -3,11 +3,12 @@
 // head-office mirror.
 
 #include "support/databases/fixture.h"
-#include "support/standins/headoffice_standin.h"
 #include "support/databases/refusewrites.h"
+#include "support/databases/statementlog.h"
 #include "support/shops/newshop.h"
 #include "support/shops/shopgoods.h"
-#include "support/databases/statementlog.h"
+#include "support/standins/headoffice_standin.h"
+#include "support/standins/headofficesent.h"
 
 #include "cashbook/frmshopacc_rules.h"
 #include "core/businessday.h"
@@ -964,7 +965,11 @@ private slots:
         FinishInput in = input();
         in.salesperson = QStringLiteral("S00001");
         const StoredSale sale = storeSale(shop.db(), bill, in);
-        QVERIFY(mirrorSale(sale, &kv::core::callHeadOfficeProcedure));
+        // Handed to the head office's sender as the till's Finish hands them.
+        kv::core::HeadOfficeLink link = kv::core::HeadOfficeLink::atLoad();
+        link.mirrorSave(sale.mirror);
+        QVERIFY(kv::test::headOfficeSent());
+        QVERIFY(link.green());
         const QString day = kv::core::shortDateText(kSaleDay);
         QCOMPARE(office.calls(QStringLiteral("SaleGoods")),
                  (QList<QStringList> {{"C000001", "A001", "HO00077", "0", "Cash", day},
@@ -975,10 +980,11 @@ private slots:
 
         // The head office refuses the first call: the rest of this Finish is skipped.
         int made = 0;
-        QVERIFY(!mirrorSale(sale, [&](const QString &, const QVariantList &) {
-            ++made;
-            throw kv::db::DbError(QStringLiteral("gone"));
-        }));
+        QVERIFY(!kv::core::sendSaveCalls(
+            sale.mirror, true, true, [&](const QString &, const QVariantList &) {
+                ++made;
+                throw kv::db::DbError(QStringLiteral("gone"));
+            }));
         QCOMPARE(made, 1);
         gHeadOfficeConnection.close();
     }

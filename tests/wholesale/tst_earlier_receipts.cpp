@@ -519,12 +519,12 @@ private slots:
 
         kv::test::HeadOfficeStandIn::stopAnswering(office.folder);
         QVERIFY(!korv_ConnectHeadOffice());
-        QCOMPARE(kv::core::sendQueuedHeadOfficeCalls(db).sent, 0);
+        QCOMPARE(kv::core::sendQueuedHeadOfficeCalls(db, gHeadOfficeConnection).sent, 0);
         QCOMPARE(queued(db).size(), size_t(2));
 
         office.office.useAsHeadOffice(office.folder);
         QVERIFY(korv_ConnectHeadOffice());
-        QCOMPARE(kv::core::sendQueuedHeadOfficeCalls(db).sent, 2);
+        QCOMPARE(kv::core::sendQueuedHeadOfficeCalls(db, gHeadOfficeConnection).sent, 2);
         QVERIFY(queued(db).empty());
         QStringList sent;
         for (const QStringList &call : office.office.calls(QStringLiteral("CustomAccount")))

@@ -2,13 +2,14 @@
 // (condition status "1", the invoice marked "Condition") in one transaction, and the window
 // closing after a good save.
 
-#include "support/shops/cashbook_seed.h"
-#include "support/screens/gone.h"
-#include "support/shops/headofficeshop.h"
-#include "support/screens/keeppicture.h"
 #include "support/databases/refusewrites.h"
+#include "support/screens/gone.h"
+#include "support/screens/keeppicture.h"
 #include "support/screens/reporttexts.h"
+#include "support/shops/cashbook_seed.h"
+#include "support/shops/headofficeshop.h"
 #include "support/shops/shopprofile.h"
+#include "support/standins/headofficesent.h"
 
 #include "wholesale/frmconditionsale.h"
 #include "wholesale/frmconditionsale_rules.h"
@@ -215,6 +216,7 @@ private slots:
         s->txtbookingby->setText(b.bookingBy);
         s->btnsave_Click();
         QVERIFY(kv::test::gone(s));
+        QVERIFY(kv::test::headOfficeSent());
         QCOMPARE(office.calls(QStringLiteral("ConditionSale")),
                  QList<QStringList>({{"S0000007",
                                       "4711",

@@ -5,8 +5,10 @@
 // another round once they lapsed, the cut one at most once more.
 
 #include "support/databases/fixture.h"
+#include "support/databases/pgrelay.h"
 #include "support/databases/tillprocess.h"
 #include "support/standins/headoffice_standin.h"
+#include "support/standins/headofficesent.h"
 
 #include "core/headoffice.h"
 #include "core/headofficequeue.h"
@@ -159,7 +161,8 @@ private slots:
         const QString refused = QStringLiteral("Invoice %1 %2").arg(invoice(1), kRefusal);
         for (int start = 1; start <= 3; ++start) {
             kv::clock::setFixed(T.addSecs(3600 * start));
-            const kv::core::QueuedCallsSent round = kv::core::sendQueuedHeadOfficeCalls(db);
+            const kv::core::QueuedCallsSent round
+                = kv::core::sendQueuedHeadOfficeCalls(db, gHeadOfficeConnection);
             QCOMPARE(round.refused, 1);
             QCOMPARE(round.sent, start == 1 ? 3 : 0);
             QVERIFY(!round.linkLost);
@@ -184,7 +187,7 @@ private slots:
         db.exec(QStringLiteral("UPDATE CustomerAccount SET PaidAmount = 700 WHERE SBillno = ?"),
                 {invoice(1)});
         kv::clock::setFixed(T.addSecs(4 * 3600));
-        QCOMPARE(kv::core::sendQueuedHeadOfficeCalls(db).sent, 1);
+        QCOMPARE(kv::core::sendQueuedHeadOfficeCalls(db, gHeadOfficeConnection).sent, 1);
         QVERIFY(kept(db).isEmpty());
         QCOMPARE(kv::core::keptHeadOfficeCalls(db, 10).kept, 0);
         QCOMPARE(received(shop.office),
@@ -209,7 +212,7 @@ private slots:
             words += QStringLiteral("closed ");
         shop.office.refuseCalls(kCustomAccount, {invoice(1)}, words);
         QVERIFY(korv_ConnectHeadOffice());
-        QCOMPARE(kv::core::sendQueuedHeadOfficeCalls(db).refused, 1);
+        QCOMPARE(kv::core::sendQueuedHeadOfficeCalls(db, gHeadOfficeConnection).refused, 1);
 
         const QString kept = db.scalar(QStringLiteral("SELECT refusal FROM HeadOfficeQueue")).toString();
         QCOMPARE(kept.size(), kv::kOutsideWordsKept);
@@ -231,15 +234,55 @@ private slots:
         Database &db = shop.shop.db();
         keepCalls(db, 3);
         gHeadOfficeConnection.close();
-        const kv::core::QueuedCallsSent round = kv::core::sendQueuedHeadOfficeCalls(db);
+        const kv::core::QueuedCallsSent round
+            = kv::core::sendQueuedHeadOfficeCalls(db, gHeadOfficeConnection);
         QVERIFY(round.linkLost);
         QCOMPARE(round.taken(), 0);
         QCOMPARE(kept(db), (QStringList {invoice(1) + QStringLiteral(" 0"),
                                          invoice(2) + QStringLiteral(" 0"),
                                          invoice(3) + QStringLiteral(" 0")}));
         QVERIFY(korv_ConnectHeadOffice());
-        QCOMPARE(kv::core::sendQueuedHeadOfficeCalls(db).sent, 3);
+        QCOMPARE(kv::core::sendQueuedHeadOfficeCalls(db, gHeadOfficeConnection).sent, 3);
         QVERIFY(kept(db).isEmpty());
+    }
+
+    // A head office that took the connection and then never answers: the call under way is
+    // given up at the answer limit, as the link gone, never as a refusal; every call stays kept,
+    // taken by no one, and the next round, once it answers, sends each once.
+    void aCallNotAnsweredInTimeStaysKept_data() { kv::test::engineRowsOnly(); }
+    void aCallNotAnsweredInTimeStaysKept()
+    {
+        KV_REQUIRE_PG();
+        KV_OPEN_SHOP_AS(Shop, shop);
+        Database &db = shop.shop.db();
+        kv::test::PgRelay relay(shop.office.spec().host, shop.office.spec().port);
+        QVERIFY2(relay.ok(), qPrintable(relay.error()));
+        shop.folder.setSetting(QStringLiteral("HeadOffice/Port"), relay.port());
+        gHeadOfficeServer = QStringLiteral("127.0.0.1");
+        const kv::test::ShortHeadOfficeLimits limits({.connectSeconds = 2, .answerSeconds = 1});
+        keepCalls(db, 3);
+        QVERIFY(korv_ConnectHeadOffice());
+
+        relay.setSilent(true);
+        const kv::core::QueuedCallsSent round
+            = kv::core::sendQueuedHeadOfficeCalls(db, gHeadOfficeConnection);
+        QVERIFY(round.linkLost);
+        QCOMPARE(round.taken(), 0);
+        QCOMPARE(kept(db),
+                 (QStringList {invoice(1) + QStringLiteral(" 0"),
+                               invoice(2) + QStringLiteral(" 0"),
+                               invoice(3) + QStringLiteral(" 0")}));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM HeadOfficeQueue WHERE taken_by "
+                                          "IS NOT NULL"))
+                     .toInt(),
+                 0);
+        QVERIFY(received(shop.office).empty());
+
+        relay.setSilent(false);
+        QCOMPARE(kv::core::sendQueuedHeadOfficeCalls(db, gHeadOfficeConnection).sent, 3);
+        QVERIFY(kept(db).isEmpty());
+        QCOMPARE(received(shop.office),
+                 (std::map<QString, int> {{invoice(1), 1}, {invoice(2), 1}, {invoice(3), 1}}));
     }
 
     // Two tills start at the same moment and send the kept calls together, one of them refused
@@ -318,10 +361,10 @@ private slots:
         // The sender took the first twenty: within their time only the rest go.
         QVERIFY(korv_ConnectHeadOffice());
         kv::clock::setFixed(T.addSecs(60 * (kv::core::kTakenCallLapseMinutes - 1)));
-        QCOMPARE(kv::core::sendQueuedHeadOfficeCalls(db).sent, kCalls - 20);
+        QCOMPARE(kv::core::sendQueuedHeadOfficeCalls(db, gHeadOfficeConnection).sent, kCalls - 20);
         QCOMPARE(kept(db).size(), 18);
         kv::clock::setFixed(T.addSecs(60 * (kv::core::kTakenCallLapseMinutes + 1)));
-        QCOMPARE(kv::core::sendQueuedHeadOfficeCalls(db).sent, 18);
+        QCOMPARE(kv::core::sendQueuedHeadOfficeCalls(db, gHeadOfficeConnection).sent, 18);
         QVERIFY(kept(db).isEmpty());
         std::map<QString, int> times = received(shop.office);
         QVERIFY(times[invoice(3)] == 1 || times[invoice(3)] == 2);
@@ -351,7 +394,8 @@ int sender(const QStringList &args)
     std::fflush(stdout);
     std::string line;
     std::getline(std::cin, line);
-    const kv::core::QueuedCallsSent round = kv::core::sendQueuedHeadOfficeCalls(db);
+    const kv::core::QueuedCallsSent round
+        = kv::core::sendQueuedHeadOfficeCalls(db, gHeadOfficeConnection);
     std::printf("sent %d refused %d\n", round.sent, round.refused);
     std::fflush(stdout);
     return round.linkLost ? 3 : 0;

@@ -3,12 +3,13 @@
 // return of a saved line, the re-save of added lines and the head-office calls.
 
 #include "support/databases/fixture.h"
-#include "support/standins/headoffice_standin.h"
 #include "support/databases/refusewrites.h"
 #include "support/shops/shopgoods.h"
 #include "support/shops/shopsession.h"
 #include "support/shops/stocklines.h"
 #include "support/shops/wholesale_seed.h"
+#include "support/standins/headoffice_standin.h"
+#include "support/standins/headofficesent.h"
 
 #include "wholesale/accounts.h"
 #include "wholesale/invoicebook.h"
@@ -679,12 +680,14 @@ private slots:
         seed(shop, 3, 1);
         office.useAsHeadOffice(folder);
         kv::core::HeadOfficeLink link = kv::core::HeadOfficeLink::atLoad();
-        QVERIFY(link.shown && link.green);
+        QVERIFY(kv::test::headOfficeSent());
+        QVERIFY(link.shown() && link.green());
 
         InvoiceEntry e = entry({line(QStringLiteral("ST1"), 1, "1000", "50")}, kCash, "1100");
         e.reference = QStringLiteral("O'Hara's order");
         e.less = m("5");
         QCOMPARE(savedNumber(book().save(e, link)), kFirst);
+        QVERIFY(kv::test::headOfficeSent());
         QCOMPARE(office.calls(QStringLiteral("ProductSale")),
                  QList<QStringList>({{kFirst, "M1", kCustomer, "P01", "ST1", "1", "1", "1000", "50",
                                       "2026-05-13", "2026-05-16", "2026-05-14", "clerk", "insert"}}));
@@ -700,6 +703,7 @@ private slots:
 
         InvoiceLine sold = line(QStringLiteral("ST1"), 1, "1000", "50");
         QVERIFY(std::holds_alternative<ReturnedLine>(book().returnLine(kFirst, QStringLiteral("M1"), kCustomer, sold, link)));
+        QVERIFY(kv::test::headOfficeSent());
         QCOMPARE(office.calls(QStringLiteral("ProductSale")).last().last(), QStringLiteral("delete"));
         QCOMPARE(office.calls(QStringLiteral("CustReturn")),
                  QList<QStringList>({{kFirst, "M1", kCustomer, "P01", "ST1", "1", "1000", "2026-05-14", "clerk", "insert"}}));
@@ -707,6 +711,7 @@ private slots:
         // A condition sale, then a line added to it against an earlier return of its style.
         const InvoiceEntry condition = entry({line(QStringLiteral("ST1"), 1, "1000")}, kCondition, "0");
         QCOMPARE(savedNumber(book().save(condition, link)), QStringLiteral("0726050002"));
+        QVERIFY(kv::test::headOfficeSent());
         QCOMPARE(office.calls(QStringLiteral("ConditionSale")),
                  QList<QStringList>({{"00000107", "", kCustomer, "0726050002", "", "", "", "", "", "", "insert"}}));
         shop.insert(QStringLiteral("CustomerReturn"), {"invoice_no", "StyleNo", "return_qnty"},
@@ -716,6 +721,7 @@ private slots:
         again.lines[0].unsaved = false;
         again.lines.push_back(line(QStringLiteral("ST2"), 1, "1000", "0", QStringLiteral("P02")));
         QCOMPARE(savedNumber(book().resave(QStringLiteral("0726050002"), again, link)), QStringLiteral("0726050002"));
+        QVERIFY(kv::test::headOfficeSent());
         QCOMPARE(office.calls(QStringLiteral("CustReturn")).last(),
                  (QStringList {"0726050002", "", "", "", "ST2", "2", "0", "", "", "update"}));
         // The added line owes its 1000 with its VAT 150: 1195 with the 45 the condition sale
@@ -729,12 +735,13 @@ private slots:
                  (QStringList {"0726050002", "", kCustomer, "2000", "0", "0", "1195", "2026-05-13", "", "", "", "update"}));
         // Its piece carries the word of a type not chosen: "Card".
         QCOMPARE(office.calls(QStringLiteral("SaleGoods")).last().at(4), QStringLiteral("Card"));
-        QVERIFY(link.green);
+        QVERIFY(link.green());
 
         kv::test::HeadOfficeStandIn::stopAnswering(folder);
         const qsizetype told = office.calls(QStringLiteral("CustomAccount")).size();
         QCOMPARE(savedNumber(book().save(e, link)), QStringLiteral("0726050003"));
-        QVERIFY(!link.green);
+        QVERIFY(kv::test::headOfficeSent());
+        QVERIFY(!link.green());
         QCOMPARE(office.calls(QStringLiteral("CustomAccount")).size(), told);
         QCOMPARE(countRows(shop.db(), QStringLiteral("CustomerAccount")), 3);
         gHeadOfficeConnection.close();

@@ -2,6 +2,7 @@
 
 #include "core/headoffice.h"
 #include "core/headofficequeue.h"
+#include "core/headofficesender.h"
 #include "core/hoaddress.h"
 #include "core/opendatabase.h"
 #include "core/runningcopy.h"
@@ -103,9 +104,13 @@ void frmSplash::Timer1_Timer()
         return;
     }
     Timer1->stop();
-    // The calls kept while the head office could not be told go once it answers.
-    if (!gHeadOfficeServer.isEmpty() && gHeadOfficeServer.size() <= 15 && korv_ConnectHeadOffice())
-        kv::core::sendQueuedCallsMeanwhile();
+    // The calls kept while the head office could not be told go once it answers: the sender
+    // connects off the window's thread, and the main window shows meanwhile.
+    if (!gHeadOfficeServer.isEmpty() && gHeadOfficeServer.size() <= 15)
+        kv::core::connectHeadOffice({}, [](bool open) {
+            if (open)
+                kv::core::sendQueuedCallsMeanwhile();
+        });
     havrel *main = havrel_instance();
     main->show();
     kv::core::announceRunningCopy(kv::core::mainCaptionFromProfile());

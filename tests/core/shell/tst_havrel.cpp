@@ -2,9 +2,11 @@
 // rights check, the Sale Goods guard, the toolbar switch, the hidden challan button, the
 // context menus, the closing of its children, and the administrative tool's two roads.
 
-#include "support/shops/cleanslate.h"
 #include "support/databases/fixture.h"
+#include "support/shops/cleanslate.h"
 #include "support/shops/shopprofile.h"
+#include "support/standins/headoffice_standin.h"
+#include "support/standins/headofficesent.h"
 
 #include "core/headoffice.h"
 #include "core/opendatabase.h"
@@ -620,22 +622,22 @@ private slots:
     void challanButtonShownByTheNewChallanCheck()
     {
         KV_REQUIRE_PG();
-        kv::test::PgDatabase ho;
-        QVERIFY2(ho.ok(), qPrintable(ho.error()));
-        QVERIFY(gHeadOfficeConnection.open(ho.spec()));
-        gHeadOfficeConnection.exec(QStringLiteral("CREATE SCHEMA dbo"));
-        gHeadOfficeConnection.exec(QStringLiteral(
-            "CREATE FUNCTION dbo.ShopBill(shop text) RETURNS integer AS 'SELECT 1' LANGUAGE sql"));
+        kv::test::HeadOfficeStandIn office;
+        QVERIFY2(office.ok(), qPrintable(office.error()));
+        office.useAsHeadOffice(*m_folder);
+        office.setIssuedChallans(QStringLiteral("SH0101"), 1);
+        gHeadOfficeOnline = true; // the link answered
 
         havrel *w = fresh();
         w->show();
         QVERIFY(!w->toolButton(18)->isVisible());
         QCOMPARE(w->toolButton(18)->toolTip(), QStringLiteral("Preview Shop Challan"));
 
-        // The head office issued one challan, the shop received none.
+        // The head office issued one challan, the shop received none: the button shows once
+        // the head office's sender has the answer.
         korv_CheckNewChallans();
+        QVERIFY(kv::test::headOfficeSent());
         QVERIFY(w->toolButton(18)->isVisible());
-        gHeadOfficeConnection.close();
     }
 
     void challanButtonMinimisesTheSaleScreen()

@@ -230,13 +230,17 @@ void HeadOfficeStandIn::makeProcedure(const QString &name)
     QStringList logged;
     for (int i = 0; i < argumentTypes.size(); ++i)
         logged << QStringLiteral("$%1::text").arg(i + 1);
+    const QString wait
+        = m_slowness > 0 ? QStringLiteral("PERFORM pg_sleep(%1); ").arg(m_slowness) : QString();
     const QString log = QStringLiteral("INSERT INTO dbo.CallLog (procname, args) VALUES ('%1', "
                                        "ARRAY[%2]::text[]);")
                             .arg(name, logged.join(QLatin1Char(',')));
-    // A procedure without a rule logs its call and nothing else.
-    if (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM dbo.CallRule WHERE procname = ?"), {name})
-            .toInt()
-        == 0) {
+    // A procedure without a rule (nor slowness) logs its call and nothing else.
+    if (wait.isEmpty()
+        && m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM dbo.CallRule WHERE procname = ?"),
+                       {name})
+                .toInt()
+            == 0) {
         m_db.exec(QStringLiteral("CREATE OR REPLACE FUNCTION dbo.%1(%2) RETURNS void LANGUAGE "
                                  "sql AS $$ %3 $$")
                       .arg(name, argumentTypes.join(QLatin1Char(',')), log));
@@ -257,8 +261,8 @@ void HeadOfficeStandIn::makeProcedure(const QString &name)
                   "WHILE EXISTS (SELECT 1 FROM dbo.CallRule WHERE procname = '%1' AND first = "
                   "$1::text AND rule = 'hold') LOOP PERFORM pg_sleep(0.05); END LOOP; "
                   "PERFORM set_config('application_name', '', false); END IF; "
-                  "%3 END $$")
-                  .arg(name, argumentTypes.join(QLatin1Char(',')), log));
+                  "%3%4 END $$")
+                  .arg(name, argumentTypes.join(QLatin1Char(',')), wait, log));
 }
 
 void HeadOfficeStandIn::refuseCalls(const QString &procedure, const QStringList &firstArguments,
@@ -285,6 +289,13 @@ void HeadOfficeStandIn::releaseCalls(const QString &procedure)
 {
     m_db.exec(QStringLiteral("DELETE FROM dbo.CallRule WHERE procname = ? AND rule = 'hold'"),
               {procedure});
+}
+
+void HeadOfficeStandIn::answerSlowly(double seconds)
+{
+    m_slowness = seconds;
+    for (auto it = m_argumentTypes.cbegin(); it != m_argumentTypes.cend(); ++it)
+        makeProcedure(it.key());
 }
 
 int HeadOfficeStandIn::callsHeld()

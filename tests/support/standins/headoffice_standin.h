@@ -39,6 +39,8 @@ public:
     void releaseCalls(const QString &procedure);
     // How many calls are held now.
     int callsHeld();
+    // From now on every procedure waits `seconds` before it takes a call: a slow head office.
+    void answerSlowly(double seconds);
 
     // The number dbo.ShopBill gives for a shop (0 for a shop without one).
     void setIssuedChallans(const QString &shopNo, int count);
@@ -80,6 +82,7 @@ private:
 
     PgDatabase m_pg {QStringLiteral("kvho")};
     QHash<QString, QStringList> m_argumentTypes; // of each procedure
+    double m_slowness = 0; // seconds each call waits
     kv::db::Database m_db;
     bool m_ok = false;
     QString m_error;

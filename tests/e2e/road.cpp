@@ -17,11 +17,15 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTest>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QtEndian>
 
@@ -287,6 +291,61 @@ Road::~Road()
             p->waitForFinished(5000);
         }
     }
+    if (m_web) {
+        m_web->terminate();
+        m_web->waitForFinished(5000);
+    }
+}
+
+bool Road::linkHeadOffice(const kv::db::ConnectionSpec &office)
+{
+    QString hoInitial;
+    {
+        const auto db = database();
+        hoInitial = db->scalar(QStringLiteral("SELECT hoInitial FROM sysinfo")).toString();
+        // The splash asks the exchange web server for the head office's address.
+        db->exec(QStringLiteral("UPDATE MediaSetup SET MediaType = ?"),
+                 {QStringLiteral("By HTTP")});
+    }
+    m_site = std::make_unique<QTemporaryDir>();
+    QDir(m_site->path()).mkpath(hoInitial);
+    {
+        QFile address(m_site->filePath(hoInitial + QStringLiteral("/AppConfig.txt")));
+        if (!address.open(QIODevice::WriteOnly) || address.write("127.0.0.1") < 0)
+            return false;
+    }
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost))
+        return false;
+    const quint16 port = probe.serverPort();
+    probe.close();
+    m_web = std::make_unique<QProcess>();
+    m_web->start(QStringLiteral("python3"),
+                 {QStringLiteral("-m"),
+                  QStringLiteral("http.server"),
+                  QStringLiteral("--bind"),
+                  QStringLiteral("127.0.0.1"),
+                  QStringLiteral("--directory"),
+                  m_site->path(),
+                  QString::number(port)});
+    if (!m_web->waitForStarted(kSignBound)
+        || !poll(
+            [&] {
+                QTcpSocket s;
+                s.connectToHost(QHostAddress::LocalHost, port);
+                return s.waitForConnected(200);
+            },
+            kSignBound))
+        return false;
+    QSettings ini(file(QStringLiteral("Help/Kelvora.ini")), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("Exchange/WebServer"), QStringLiteral("127.0.0.1:%1").arg(port));
+    ini.setValue(QStringLiteral("HeadOffice/Engine"), QStringLiteral("Postgres"));
+    ini.setValue(QStringLiteral("HeadOffice/Port"), office.port);
+    ini.setValue(QStringLiteral("HeadOffice/Database"), office.database);
+    ini.setValue(QStringLiteral("HeadOffice/Login"), office.user);
+    ini.setValue(QStringLiteral("HeadOffice/Password"), office.password);
+    ini.sync();
+    return ini.status() == QSettings::NoError;
 }
 
 QString Road::file(const QString &relative) const

@@ -105,6 +105,11 @@ public:
     // A relay in front of the road's server that the program reaches it through (after
     // useServer); nullptr, with the reason in serverError(), when it could not be set up.
     std::unique_ptr<kv::test::PgRelay> relayToServer();
+    // The head office at `office` (a PostgreSQL stand-in, or a relay in front of one): the
+    // [HeadOffice] settings point at it, and an exchange web server of the road's own, in a
+    // process of its own (the shop's medium "By HTTP"), gives the splash its address. Called
+    // after seedShop; false when the web server did not start.
+    bool linkHeadOffice(const kv::db::ConnectionSpec &office);
     // The ordinary user most roads log in as.
     static inline const User kClerk{QStringLiteral("CLERK"), QStringLiteral("secret1"), 0};
     // Goods on sale: one product ("P01", "Shirt"), each style with its pieces (barcode numbers)
@@ -292,6 +297,9 @@ private:
     std::unique_ptr<kv::test::PrivatePgServer> m_server;
     kv::db::ConnectionSpec m_serverSpec;
     QString m_relayError;
+    // The exchange web server that gives the head office's address, and what it serves.
+    std::unique_ptr<QTemporaryDir> m_site;
+    std::unique_ptr<QProcess> m_web;
 };
 
 // Polls `done` every 25 ms until it holds or the time is up; true when it held.

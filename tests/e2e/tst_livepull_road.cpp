@@ -9,16 +9,9 @@
 
 #include "core/headoffice.h"
 
-#include <QDir>
-#include <QFile>
-#include <QHostAddress>
 #include <QProcess>
-#include <QSettings>
-#include <QTimeZone>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 
 using kv::e2e::Road;
 
@@ -66,49 +59,12 @@ private slots:
         QVERIFY2(ho.ok(), qPrintable(ho.error()));
         Road road(display());
         road.seedShop({Road::kClerk});
-        QString shopNo, hoInitial;
+        QString shopNo;
         {
             const auto db = road.database();
             shopNo = db->scalar(QStringLiteral("SELECT Slicensesno FROM AppConfigure")).toString();
-            hoInitial = db->scalar(QStringLiteral("SELECT hoInitial FROM sysinfo")).toString();
-            // The splash asks the exchange web server for the head office's address.
-            db->exec(QStringLiteral("UPDATE MediaSetup SET MediaType = ?"), {QStringLiteral("By HTTP")});
         }
-        // The exchange web server, in a process of its own so that it answers whatever the
-        // road is doing.
-        QTemporaryDir site;
-        QVERIFY(QDir().mkpath(site.filePath(hoInitial)));
-        {
-            QFile address(site.filePath(hoInitial + QStringLiteral("/AppConfig.txt")));
-            QVERIFY(address.open(QIODevice::WriteOnly));
-            address.write("127.0.0.1");
-        }
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost));
-        const quint16 port = probe.serverPort();
-        probe.close();
-        QProcess web;
-        web.start(QStringLiteral("python3"), {QStringLiteral("-m"), QStringLiteral("http.server"), QStringLiteral("--bind"),
-                                              QStringLiteral("127.0.0.1"), QStringLiteral("--directory"), site.path(),
-                                              QString::number(port)});
-        QVERIFY(web.waitForStarted(kv::e2e::kSignBound));
-        QVERIFY(kv::e2e::poll(
-            [&] {
-                QTcpSocket s;
-                s.connectToHost(QHostAddress::LocalHost, port);
-                return s.waitForConnected(200);
-            },
-            kv::e2e::kSignBound));
-        const kv::db::ConnectionSpec spec = ho.spec();
-        {
-            QSettings ini(road.file(QStringLiteral("Help/Kelvora.ini")), QSettings::IniFormat);
-            ini.setValue(QStringLiteral("Exchange/WebServer"), QStringLiteral("127.0.0.1:%1").arg(port));
-            ini.setValue(QStringLiteral("HeadOffice/Engine"), QStringLiteral("Postgres"));
-            ini.setValue(QStringLiteral("HeadOffice/Port"), spec.port);
-            ini.setValue(QStringLiteral("HeadOffice/Database"), spec.database);
-            ini.setValue(QStringLiteral("HeadOffice/Login"), spec.user);
-            ini.setValue(QStringLiteral("HeadOffice/Password"), spec.password);
-        }
+        QVERIFY(road.linkHeadOffice(ho.spec()));
 
         // The program's clock is put half a minute before a minute of the new-challan check.
         const QDateTime utc = QDateTime::currentDateTimeUtc();
@@ -131,13 +87,13 @@ private slots:
         const QImage before = grabOf(display(), shot);
         QVERIFY(!before.isNull());
         QRect button;
-        const auto found = kv::e2e::poll([&] {
-            const QImage now = grabOf(display(), shot);
-            button = now.isNull() ? QRect() : changed(before, now, strip);
-            return button.width() > 8 && button.height() > 8;
-        }, 100000);
-        if (!found)
-            qInfo().noquote() << "web server:" << web.readAllStandardError();
+        const auto found = kv::e2e::poll(
+            [&] {
+                const QImage now = grabOf(display(), shot);
+                button = now.isNull() ? QRect() : changed(before, now, strip);
+                return button.width() > 8 && button.height() > 8;
+            },
+            100000);
         QVERIFY(found);
         road.clickIn(main, button.center() - client.topLeft());
 
@@ -188,8 +144,6 @@ private slots:
         QCOMPARE(road.rows(QStringLiteral("ReceiveProduct"), QStringLiteral("Billno = '0000501'")), 1);
         QVERIFY(road.exitFromMainWindow(main));
         QCOMPARE(road.waitExit(), 0);
-        web.terminate();
-        web.waitForFinished(5000);
     }
 };
 

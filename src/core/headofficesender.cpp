@@ -6,6 +6,8 @@
 #include <QSqlDatabase>
 #include <QThread>
 
+#include <utility>
+
 namespace kv::core {
 
 // ---------------------------------------------------------------- SenderLine
@@ -190,9 +192,12 @@ void connectHeadOffice(const std::shared_ptr<std::atomic<bool>> &green,
 
 HeadOfficeSender &headOfficeSender()
 {
-    std::unique_ptr<HeadOfficeSender> &sender = sessionState().headOfficeSender;
+    HeadOfficeSender *&sender = sessionState().headOfficeSender;
     if (!sender) {
-        sender = std::make_unique<HeadOfficeSender>();
+        // One not stopped before is stopped as the application goes, while the program's
+        // registry of connections is still there (stopping one already stopped does nothing).
+        qAddPostRoutine([] { stopHeadOfficeSender(); });
+        sender = new HeadOfficeSender;
         // Its reports run on the window's thread, whichever thread made it.
         if (QCoreApplication *app = QCoreApplication::instance())
             sender->moveToThread(app->thread());
@@ -202,11 +207,11 @@ HeadOfficeSender &headOfficeSender()
 
 bool stopHeadOfficeSender(int ms)
 {
-    std::unique_ptr<HeadOfficeSender> &sender = sessionState().headOfficeSender;
+    HeadOfficeSender *sender = std::exchange(sessionState().headOfficeSender, nullptr);
     if (!sender)
         return true;
     const bool stopped = sender->stop(ms);
-    sender.reset();
+    delete sender;
     return stopped;
 }
 

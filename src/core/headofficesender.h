@@ -134,9 +134,10 @@ private:
 void connectHeadOffice(const std::shared_ptr<std::atomic<bool>> &green,
                        std::function<void(bool open)> then = {});
 
-// The session's sender (kv::core::SessionState), made at its first use.
+// The session's sender (kv::core::SessionState), made at its first use, on the window's
+// thread.
 HeadOfficeSender &headOfficeSender();
-// Stops the session's sender, if one was made, and lets it go; the next use makes a new one.
+// Stops the session's sender, if one was made, and deletes it; the next use makes a new one.
 // False when its thread had to be left behind (see HeadOfficeSender::stop).
 bool stopHeadOfficeSender(int ms = kSenderStopMs);
 

@@ -12,7 +12,6 @@
 #include <QStringList>
 
 #include <cstdint>
-#include <memory>
 
 // The connections live for the whole run and are never destroyed: they may still be
 // referenced while the program ends.
@@ -54,8 +53,10 @@ struct SessionState
     std::int16_t syncInterval = 0; // minute of the hour of the new-challan check
     bool challanCheckDone = false;
     // Makes every call to the head office off the window's thread (headofficesender.h); made
-    // at its first use, stopped when the session starts afresh.
-    std::unique_ptr<HeadOfficeSender> headOfficeSender;
+    // at its first use, stopped and deleted by stopHeadOfficeSender (the end of the program or
+    // of the application object, a session started afresh), never by the end of the process:
+    // its connections must not outlive the program's registry of connections.
+    HeadOfficeSender *headOfficeSender = nullptr;
 
     // ---- Exchange link (packets)
     kv::db::Command exchangeCommand;

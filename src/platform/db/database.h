@@ -89,6 +89,8 @@ struct SentCommit
 {
     QString transaction; // the transaction's number as the server writes it; empty: none known
     qint64 serverProcess = 0;
+    // The server and database it was sent to ("host:port/database"): only they can tell.
+    QString server;
 };
 
 // A unit of work whose COMMIT was sent and never answered, and of which it could not be found
@@ -359,8 +361,12 @@ public:
     // never will be). A session that still holds the transaction open, the COMMIT not (yet)
     // come to it, is ended first (its transaction rolled back), after a moment's look whether
     // the COMMIT comes. Throws OutcomeUnknown when it cannot be found out: the server cannot be
-    // reached, or this connection is inside work of its own. Outside a transaction only.
+    // reached, this connection is inside work of its own, or it goes to another server or
+    // database than the one the COMMIT was sent to. Outside a transaction only.
     bool storedAfterAll(const SentCommit &sent);
+    // The server and database this connection goes to ("host:port/database"), as SentCommit
+    // names them.
+    QString serverAndDatabase() const;
 
     // One wait for a held file across the statements run while it lives (the attempts of one
     // retried unit of work): their waits add up against one limit. Without one, each

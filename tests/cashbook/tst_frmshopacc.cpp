@@ -77,7 +77,8 @@ struct ShowCase
     void (*seed)(ShopSession &);
     DaySummaryTexts expected; // only the non-empty fields are compared
     bool refused = false;
-    int lastExchange = -1; // the exchange bill the items count leaves behind; -1: not compared
+    int lastExchange = -1; // the exchange bill whose added pieces the items count counted last;
+                           // -1: not compared
 };
 
 void restOfTheDay(ShopSession &s)
@@ -423,9 +424,12 @@ private slots:
             }
             compareSet(r.figures, c.expected);
             addsUpBillByBill(shop.db(), c.name);
-            if (c.lastExchange >= 0)
-                QVERIFY2(gLastExchangeBill == c.lastExchange,
-                         qPrintable(QStringLiteral("last exchange bill %1").arg(gLastExchangeBill)));
+            if (c.lastExchange >= 0) {
+                const std::int32_t last = kv::core::countItemsSoldOf(
+                    shop.db(), kv::core::readDayBills(shop.db(), D)).lastExchangeBill;
+                QVERIFY2(last == c.lastExchange,
+                         qPrintable(QStringLiteral("last exchange bill %1").arg(last)));
+            }
             if (QTest::currentTestFailed())
                 QFAIL(c.name);
         }

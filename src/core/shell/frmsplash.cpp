@@ -1,9 +1,12 @@
 #include "frmsplash.h"
 
+#include "core/leftopenwork.h"
+
 #include "core/headoffice.h"
 #include "core/headofficequeue.h"
 #include "core/headofficesender.h"
 #include "core/hoaddress.h"
+#include "core/leftopenwork.h"
 #include "core/opendatabase.h"
 #include "core/runningcopy.h"
 #include "core/session.h"
@@ -18,6 +21,7 @@
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
 #include "platform/ui/net.h"
+#include "platform/ui/notice.h"
 #include "platform/ui/screen.h"
 
 #include <QLabel>
@@ -115,6 +119,10 @@ void frmSplash::Timer1_Timer()
     main->show();
     kv::core::announceRunningCopy(kv::core::mainCaptionFromProfile());
     close();
+    // Work left open when the program last stopped: what became of it, before anything is
+    // entered again.
+    if (const auto leftOpen = kv::core::lookUpLeftOpenWork(gShopConnection, kv::db::tillShelf()))
+        kv::ui::tell(main, *leftOpen);
 }
 
 void frmSplash::Timer2_Timer()

@@ -20,7 +20,8 @@
 //
 //     (source scripts/pg-test-server.sh; taskset -c 2,3 ./build-bench/bench/bench_headoffice)
 //
-// KELVORA_BENCH_ROUNDS sets the runs of each case (3).
+// KELVORA_BENCH_ROUNDS sets the runs of each case (3); KELVORA_BENCH_ONLY runs only the cases
+// whose action, office and shop, joined by blanks ("closed-day sale silent server"), contain it.
 
 #include "fresh.h"
 #include "paired.h"
@@ -224,9 +225,12 @@ int main(int argc, char **argv)
                 "through s",
                 "calls",
                 "held");
+    const QString only = qEnvironmentVariable("KELVORA_BENCH_ONLY");
     for (const QString &engine : {QStringLiteral("file"), QStringLiteral("server")})
         for (const QString &kind : {QStringLiteral("slow"), QStringLiteral("silent")})
             for (const QString &scenario : scenarios) {
+                if (!QStringList {scenario, kind, engine}.join(QLatin1Char(' ')).contains(only))
+                    continue;
                 Row row;
                 for (int r = 0; r < rounds; ++r) {
                     try {

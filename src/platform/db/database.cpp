@@ -672,13 +672,45 @@ std::optional<QVariantList> Database::firstRowAfter(const QString &first,
                                                   const QVariantList &values,
                                                   std::optional<QVariantList> *firstsRow) const
 {
-    if (engine() == Engine::Postgres)
-        return serverFirstRowAfter(first, firstValues, sql, values, firstsRow);
+    std::vector<StatementOutcome> both = together({{first, firstValues}, {sql, values}});
+    const auto firstOf = [](StatementOutcome &o) -> std::optional<QVariantList> {
+        if (o.rows.empty())
+            return std::nullopt;
+        return std::move(o.rows.front());
+    };
     if (firstsRow)
-        *firstsRow = firstRow(first, firstValues);
-    else
-        query(first, firstValues);
-    return firstRow(sql, values);
+        *firstsRow = firstOf(both[0]);
+    return firstOf(both[1]);
+}
+
+std::vector<StatementOutcome> Database::together(const std::vector<Statement> &statements) const
+{
+    if (engine() == Engine::Postgres)
+        return serverTogether(statements);
+    std::vector<StatementOutcome> out;
+    out.reserve(statements.size());
+    for (const Statement &s : statements) {
+        const StatementWait through(*this);
+        QSqlQuery q = run(s.sql, s.values);
+        StatementOutcome &o = out.emplace_back();
+        if (q.isSelect()) {
+            const int columns = q.record().count();
+            while (q.next()) {
+                QVariantList row;
+                row.reserve(columns);
+                for (int c = 0; c < columns; ++c)
+                    row << q.value(c);
+                o.rows.push_back(std::move(row));
+            }
+        } else {
+            o.touched = q.numRowsAffected();
+        }
+        if (cacheable(s.sql, s.values)) {
+            q.finish();
+            m_statements->put(s.sql, std::move(q));
+        }
+    }
+    return out;
 }
 
 bool Database::tableExists(const QString &table) const

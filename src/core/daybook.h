@@ -27,7 +27,7 @@ inline const QString kVatAccount = QStringLiteral("Vat Acc");
 // day's row is added when the day has none yet, with the balances of the latest row before it
 // (of the latest row of all when none is before it). The VAT balance is a running total: a VAT
 // moved on a day moves every later day's balance with it. The rest of the days after it
-// follows when the unit settles (DayBooking::settle).
+// follows when the unit commits through its booking (DayBooking::commit).
 void addVatToDayBook(kv::db::Database &db, const kv::Money &vat, const QDate &businessDate);
 void deductFromDayBook(kv::db::Database &db,
                        const QDate &businessDate,

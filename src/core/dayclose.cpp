@@ -1,5 +1,5 @@
-// Closing a day and booking on one: the closes, the day book's rest carried from day to day,
-// and the head office's copy of the closes.
+// Closing a day and booking on one: the lock between them, the closes, the day book's rest
+// carried from day to day, and the head office's copy of the closes.
 
 #include "dayclose.h"
 
@@ -584,22 +584,20 @@ void DayBooking::settle()
         readBook(m_db.together({bookFromSql(m_days.front().date, false)}).front().rows, m_book,
                  m_closeRests, nullptr);
     for (Day &d : m_days) {
-        // The day book's moves kept: the day's row first, as every writer of it takes it last.
-        if (!d.restKept.isZero()) {
-            writes.push_back(dayRowMove(d.date, QString(), d.restKept));
-            if (BookRow *row = bookRow(d.date))
-                row->rest += d.restKept;
-        }
-        if (!d.vatKept.isZero())
-            writes.push_back(dayRowMove(d.date, kVatAccount, d.vatKept));
-        if (!m_settle)
-            continue;
         // Whether the unit moved the day's VAT balance: through the booking, and where it moves
         // the balance unseen as well (its share read as sums), what the row holds now against
         // before.
         bool vatMoved = !d.vatMoved.isZero();
+        // The day's row moves by what the unit kept of its moves, and a closed day's by what a
+        // unit that moves bills moved of it.
+        Money rest = d.restKept;
+        DaySummary moved;
         if (d.state == DayState::OpenBeforeLater) {
             // Its rest as its records give it now, with everything the unit wrote before.
+            if (!rest.isZero())
+                writes.push_back(dayRowMove(d.date, QString(), rest));
+            if (!d.vatKept.isZero())
+                writes.push_back(dayRowMove(d.date, kVatAccount, d.vatKept));
             runTogether(m_db, writes);
             writes.clear();
             if (!knowsItsShare())
@@ -627,56 +625,65 @@ void DayBooking::settle()
                                                    }),
                                   now);
             }
-        }
-        if (isClosed(d.state)) {
-            DaySummary moved;
-            if (m_part == DayPart::Bills) {
-                moved = dayShare(m_db, d.date, DayPart::Bills, m_bills) - d.before;
-            } else if (m_told) {
-                moved = d.told;
-            } else {
-                std::optional<Money> vat;
-                moved = dayShare(m_db, d.date, DayPart::Records, {}, &vat, m_records) - d.before;
-                vatMoved |= vat != d.vatBefore;
-            }
-            if (moved != DaySummary()) {
-                // The row first, then its close (the lock order). A unit whose share is read
-                // from what it stored adds it (units on the day side by side add up whatever
-                // their order; a told one's own moves took it off the row already); one that
-                // holds the day alone sets the row from the close.
+        } else {
+            if (isClosed(d.state)) {
                 if (m_part == DayPart::Bills) {
-                    if (!moved.rest.isZero())
-                        writes.push_back(dayRowMove(d.date, QString(), moved.rest));
-                } else if (!m_told) {
+                    moved = dayShare(m_db, d.date, DayPart::Bills, m_bills) - d.before;
+                    rest += moved.rest;
+                } else if (m_told) {
+                    moved = d.told;
+                } else {
+                    std::optional<Money> vat;
+                    moved = dayShare(m_db, d.date, DayPart::Records, {}, &vat, m_records)
+                        - d.before;
+                    vatMoved |= vat != d.vatBefore;
+                }
+            }
+            // The row first, then its close (the lock order). A unit whose share is read from
+            // what it stored adds what it moved (units on the day side by side add up whatever
+            // their order); one that holds the day alone sets the row from the close. The VAT
+            // moves every later row's balance as well: with none, the day's row is moved once.
+            if (!d.vatKept.isZero() && !rest.isZero() && !carries(d.state)) {
+                writes.push_back({QStringLiteral("UPDATE AccountRecord SET VatAmount = "
+                                                 "COALESCE(VatAmount, 0) + ?, RestAmount = "
+                                                 "COALESCE(RestAmount, 0) + ? WHERE RecordDate = ?"),
+                                  {d.vatKept.toVariant(), rest.toVariant(), d.date}});
+            } else {
+                if (!rest.isZero())
+                    writes.push_back(dayRowMove(d.date, QString(), rest));
+                if (!d.vatKept.isZero())
+                    writes.push_back(dayRowMove(d.date, kVatAccount, d.vatKept));
+            }
+            BookRow *row = bookRow(d.date);
+            if (row)
+                row->rest += rest;
+            if (moved != DaySummary()) {
+                const auto close = m_closeRests.find(d.date);
+                if (!knowsItsShare()) {
                     writes.push_back({QStringLiteral("UPDATE AccountRecord SET RestAmount = "
                                                      "(SELECT c.RestAmount FROM DayClose c WHERE "
                                                      "c.RecordDate = ?) + ? WHERE RecordDate = ?"),
                                       {d.date, moved.rest.toVariant(), d.date}});
-                }
-                writes.push_back(closeMoved(d.date, moved));
-                const auto close = m_closeRests.find(d.date);
-                if (BookRow *row = bookRow(d.date)) {
-                    if (m_part == DayPart::Bills)
-                        row->rest += moved.rest;
-                    else if (!m_told && close != m_closeRests.end())
+                    if (row && close != m_closeRests.end())
                         row->rest = close->second + moved.rest;
                 }
+                writes.push_back(closeMoved(d.date, moved));
                 if (close != m_closeRests.end())
                     close->second += moved.rest;
                 changed.insert(d.date);
             }
             // A bill stored or changed moves its day's close; the VAT the drawer took with it,
             // or moved by the day's other records, is in the close's call as well.
-            if (vatMoved || (m_part == DayPart::Bills && !m_bills.empty()))
+            if (isClosed(d.state) && (vatMoved || (m_part == DayPart::Bills && !m_bills.empty())))
                 changed.insert(d.date);
         }
         if (carries(d.state) && bookRow(d.date)) {
             carryForward(m_book, m_closeRests, d.date, opening(), writes, changed);
             // VAT moved on a day moves the balance of every later row.
             if (vatMoved)
-                for (const auto &[day, rest] : m_closeRests)
-                    if (day > d.date)
-                        changed.insert(day);
+                for (auto later = m_closeRests.upper_bound(d.date); later != m_closeRests.end();
+                     ++later)
+                    changed.insert(later->first);
         }
     }
     const std::optional<Statement> keep = dayClosesKept(changed);

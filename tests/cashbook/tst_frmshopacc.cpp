@@ -390,6 +390,14 @@ std::pair<Money, Money> previousAndRest(ShopSession &shop, const char *table, co
     return {Money::fromVariant(r.value(0)), Money::fromVariant(r.value(1))};
 }
 
+// The day before D with 5000 in the drawer, and the expense head "Office".
+void drawerAndOffice(ShopSession &shop)
+{
+    dayRow(shop, D.addDays(-1), "5000");
+    shop.insert(QStringLiteral("AccountsName"), {"AccountsCode", "AccountsName", "AccountsType"},
+                {1, QStringLiteral("Office"), 1});
+}
+
 // The figures of the close example: Rest shown with the VAT toggle on.
 DaySummaryTexts closeFigures()
 {
@@ -818,9 +826,7 @@ private slots:
         KV_REQUIRE_PG();
         kv::test::ShopSession shop(kv::test::EngineUnderTest::Postgres);
         QVERIFY(shop.ok());
-        dayRow(shop, D.addDays(-1), "5000");
-        shop.insert(QStringLiteral("AccountsName"), {"AccountsCode", "AccountsName", "AccountsType"},
-                    {1, QStringLiteral("Office"), 1});
+        drawerAndOffice(shop);
         expense(shop, "100", D);
         QVERIFY(closeAfter(shop.db(), D, showDay(shop.db(), D, kOpening).figures));
         // An expense as the cash book saves it, on a connection of its own.
@@ -869,9 +875,7 @@ private slots:
         if (!log.available())
             QSKIP("The test server's log is not known (KELVORA_TEST_PG_LOG)");
         auto &db = shop.db();
-        dayRow(shop, D.addDays(-1), "5000");
-        shop.insert(QStringLiteral("AccountsName"), {"AccountsCode", "AccountsName", "AccountsType"},
-                    {1, QStringLiteral("Office"), 1});
+        drawerAndOffice(shop);
         // What an expense of 10 and a till's cash sale of 100 (and 15 of VAT) on the day send.
         const auto spend = [&] {
             log.restart();
@@ -916,8 +920,8 @@ private slots:
         int closedExpense = spend();
         QVERIFY2(closedExpense <= openExpense + 1, qPrintable(sent()));
         int closedSale = sell();
-        // and its bill's share: the bill and its lines, read by its number
-        QVERIFY2(closedSale <= openSale + 2, qPrintable(sent()));
+        // and its bill's share: the bill with its lines counted, read by its number
+        QVERIFY2(closedSale <= openSale + 1, qPrintable(sent()));
 
         std::vector<QDate> later;
         for (int k = 1; k <= 10; ++k) {
@@ -929,7 +933,7 @@ private slots:
         closedExpense = spend();
         QVERIFY2(closedExpense <= openExpense + 1, qPrintable(sent()));
         closedSale = sell();
-        QVERIFY2(closedSale <= openSale + 2, qPrintable(sent()));
+        QVERIFY2(closedSale <= openSale + 1, qPrintable(sent()));
 
         // 4 expenses of 10 and 5 sales of 100 with 15 of VAT each.
         QCOMPARE(previousAndRest(shop, "AccountRecord", D), std::pair(Money::whole(5000), Money::whole(5460)));
@@ -964,9 +968,7 @@ private slots:
     void theRestCarriesAsEachRowBeforeMoved()
     {
         KV_OPEN_SHOP(shop);
-        dayRow(shop, D.addDays(-1), "5000");
-        shop.insert(QStringLiteral("AccountsName"), {"AccountsCode", "AccountsName", "AccountsType"},
-                    {1, QStringLiteral("Office"), 1});
+        drawerAndOffice(shop);
         const auto closeOn = [&](const QDate &day, const char *spent) {
             expense(shop, spent, day);
             return closeAfter(shop.db(), day, showDay(shop.db(), day, kOpening).figures).has_value();

@@ -689,6 +689,21 @@ std::vector<StatementOutcome> Database::together(const std::vector<Statement> &s
         return serverTogether(statements);
     std::vector<StatementOutcome> out;
     out.reserve(statements.size());
+    // On the file each kept prepared on its own handle and run straight through the engine, as
+    // firstRow() runs its statements.
+    if (engine() == Engine::Sqlite && isOpen() && m_statements)
+        if (sqlite3 *file = sqliteHandle(*this)) {
+            for (const Statement &s : statements) {
+                const StatementWait through(*this);
+                BoundStatement *kept = m_statements->firstRowStatement(s.sql);
+                if (!kept)
+                    kept = &m_statements->keepFirstRowStatement(
+                        s.sql, std::make_unique<BoundStatement>(file, s.sql));
+                StatementOutcome &o = out.emplace_back();
+                o.touched = kept->runThrough(s.values, dialect(), o.rows);
+            }
+            return out;
+        }
     for (const Statement &s : statements) {
         const StatementWait through(*this);
         QSqlQuery q = run(s.sql, s.values);

@@ -50,19 +50,6 @@ SharedLockRead lockNameSharedForWork(Database &db, const QString &name, const QS
     return {lockThenRead(db, lock, name, thenRead, values), lock.isEmpty()};
 }
 
-SharedLockRead lockNameForWorkAloneWhen(Database &db, const QString &name,
-                                        const QString &aloneWhen, const QVariantList &whenValues,
-                                        const QString &thenRead, const QVariantList &values)
-{
-    const QString lock = db.dialect().transactionLockAloneWhenSql(aloneWhen);
-    if (lock.isEmpty())
-        return lockNameSharedForWork(db, name, thenRead, values);
-    std::optional<QVariantList> taken;
-    std::optional<QVariantList> row
-        = db.firstRowAfter(lock, whenValues + QVariantList {name, name}, thenRead, values, &taken);
-    return {std::move(row), taken && !taken->isEmpty() && taken->at(0).toInt() == 1};
-}
-
 LockedRun lockNameForWorkThenRun(Database &db, const QString &name, bool alone,
                                  const QString &aloneWhen, const QVariantList &whenValues,
                                  const std::vector<Statement> &thenRun)
@@ -88,6 +75,16 @@ LockedRun lockNameForWorkThenRun(Database &db, const QString &name, bool alone,
     const bool takenAlone = !taken.rows.empty() && !taken.rows.front().isEmpty()
         && taken.rows.front().at(0).toInt() == 1;
     return {std::move(outcomes), alone || (chosen && takenAlone)};
+}
+
+SharedLockRead lockNameForWorkAloneWhen(Database &db, const QString &name,
+                                        const QString &aloneWhen, const QVariantList &whenValues,
+                                        const QString &thenRead, const QVariantList &values)
+{
+    LockedRun run = lockNameForWorkThenRun(db, name, false, aloneWhen, whenValues,
+                                           {{thenRead, values}});
+    std::vector<QVariantList> &rows = run.outcomes.front().rows;
+    return {rows.empty() ? std::nullopt : std::optional(std::move(rows.front())), run.alone};
 }
 
 SessionLock::SessionLock(Database &db, QString name)

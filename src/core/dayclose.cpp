@@ -41,16 +41,6 @@ QStringList closeColumnNames()
     return names;
 }
 
-// Runs the statements: one alone as it runs on its own (kept prepared), several in one round
-// trip.
-void runTogether(kv::db::Database &db, const std::vector<Statement> &statements)
-{
-    if (statements.size() == 1)
-        db.exec(statements.front().sql, statements.front().values);
-    else if (!statements.empty())
-        db.together(statements);
-}
-
 // The day's close takes the figures: written over the one stored (its time kept when `at` is
 // none, as for an amendment), or added.
 void storeClose(kv::db::Database &db, const QDate &day, const DaySummary &c,
@@ -101,22 +91,22 @@ void storeDayRow(kv::db::Database &db, const QDate &date, const Money &previous,
 }
 
 // The day book's rows from `first` on, in date order, with their closes' rests, as the rest is
-// carried over them: the statement, and the rows it read.
-Statement bookFromSql(const QDate &first, bool whenLater)
+// carried over them (and the day book's first day with each): read into `book` and
+// `closeRests`, and each row's VAT balance into `vats` where given. The first day, none
+// without a row.
+QDate readBook(kv::db::Database &db, const QDate &first, std::vector<BookRow> &book,
+               std::map<QDate, Money> &closeRests, std::map<QDate, std::optional<Money>> *vats)
 {
-    // Where it is asked with the lock, only when a day after the first has its row.
-    return {QStringLiteral("SELECT a.RecordDate, a.PreviousAmount, a.RestAmount, CASE WHEN "
-                           "c.RecordDate IS NULL THEN 0 ELSE 1 END, c.RestAmount, a.VatAmount "
-                           "FROM AccountRecord a LEFT JOIN DayClose c ON c.RecordDate = "
-                           "a.RecordDate WHERE a.RecordDate >= ?%1 ORDER BY a.RecordDate")
-                .arg(whenLater ? QStringLiteral(" AND EXISTS (SELECT 1 FROM AccountRecord l "
-                                                "WHERE l.RecordDate > ?)")
-                               : QString()),
-            whenLater ? QVariantList {first, first} : QVariantList {first}};
-}
-void readBook(const std::vector<QVariantList> &rows, std::vector<BookRow> &book,
-              std::map<QDate, Money> &closeRests, std::map<QDate, std::optional<Money>> *vats)
-{
+    const std::vector<QVariantList> rows
+        = db.together({{QStringLiteral("SELECT a.RecordDate, a.PreviousAmount, a.RestAmount, CASE "
+                                       "WHEN c.RecordDate IS NULL THEN 0 ELSE 1 END, "
+                                       "c.RestAmount, a.VatAmount, (%1) FROM AccountRecord a "
+                                       "LEFT JOIN DayClose c ON c.RecordDate = a.RecordDate "
+                                       "WHERE a.RecordDate >= ? ORDER BY a.RecordDate")
+                            .arg(QLatin1String(kFirstBookDay)),
+                        {first}}})
+              .front()
+              .rows;
     book.clear();
     closeRests.clear();
     for (const QVariantList &r : rows) {
@@ -127,6 +117,7 @@ void readBook(const std::vector<QVariantList> &rows, std::vector<BookRow> &book,
         if (vats)
             (*vats)[day] = Money::fromVariant(r.at(5));
     }
+    return rows.empty() ? QDate() : rows.front().at(6).toDate();
 }
 
 // The rest of `day` (as `book` holds it) carried into the days after it: each later row's
@@ -189,13 +180,12 @@ void carryForward(std::vector<BookRow> &book, std::map<QDate, Money> &closeRests
 void carryForward(kv::db::Database &db, const QDate &day, const QDate &openingDate,
                   std::set<QDate> &changed)
 {
-    const Statement read = bookFromSql(day, false);
     std::vector<BookRow> book;
     std::map<QDate, Money> closeRests;
-    readBook(db.together({read}).front().rows, book, closeRests, nullptr);
+    readBook(db, day, book, closeRests, nullptr);
     std::vector<Statement> writes;
     carryForward(book, closeRests, day, openingDate, writes, changed);
-    runTogether(db, writes);
+    db.together(writes);
 }
 
 // The statement that moves a close by `moved`, column by column.
@@ -214,18 +204,15 @@ Statement closeMoved(const QDate &day, const DaySummary &moved)
 }
 
 // What a unit booking on the days finds as it starts, in the lock's round trip: the shop's
-// opening date, each day's state and whether it has its day-book row, whether one of the days
-// has no row yet while an earlier day has one (the unit may add the row, which starts from the
-// earlier day's balances), and the day book's rows from the first day on where a day has later
-// days.
+// opening date, each day's state and whether it has its day-book row, and whether one of the
+// days has no row yet while an earlier day has one (the unit may add the row, which starts from
+// the earlier day's balances).
 struct BookingStart
 {
     QDate opening;
-    QDate firstBookDay; // the day book's first day
     std::vector<std::pair<DayState, bool>> days; // each day's state, and whether it has its row
     bool newRow = false;
     bool heldAlone = false; // taken so, or the whole file is held
-    std::vector<QVariantList> book; // bookFromSql's rows
 };
 // The day close's lock taken, and what the unit asks as it starts read once it is held, in one
 // round trip. Unless the attempt holds it alone, it is held alone where what the unit finds as
@@ -235,39 +222,34 @@ struct BookingStart
 BookingStart bookingStart(kv::db::Database &db, const std::vector<QDate> &days, bool alone,
                           bool sums)
 {
-    QStringList flags, rowless, aloneWhen;
-    QVariantList values, rowlessValues, whenValues;
+    QStringList flags, aloneWhen;
+    QVariantList values, whenValues;
     const QString later
         = QStringLiteral("EXISTS (SELECT 1 FROM AccountRecord WHERE RecordDate > ?)");
     const QString closed = QStringLiteral("EXISTS (SELECT 1 FROM DayClose WHERE RecordDate = ?)");
     const QString own = QStringLiteral("EXISTS (SELECT 1 FROM AccountRecord WHERE RecordDate = ?)");
-    const QString firstRow = QStringLiteral("(NOT EXISTS (SELECT 1 FROM AccountRecord WHERE "
-                                            "RecordDate = ?) AND EXISTS (SELECT 1 FROM "
-                                            "AccountRecord WHERE RecordDate < ?))");
+    const QString earlier
+        = QStringLiteral("EXISTS (SELECT 1 FROM AccountRecord WHERE RecordDate < ?)");
     const auto flag = [](const QString &condition) {
         return QStringLiteral("CASE WHEN %1 THEN 1 ELSE 0 END").arg(condition);
     };
     for (const QDate &d : days) {
-        flags << flag(closed) << flag(later) << flag(own);
-        values << d << d << d;
-        rowless << firstRow;
-        rowlessValues << d << d;
-        aloneWhen << later << firstRow;
+        flags << flag(closed) << flag(later) << flag(own) << flag(earlier);
+        values << d << d << d << d;
+        aloneWhen << later << QStringLiteral("(NOT %1 AND %2)").arg(own, earlier);
         whenValues << d << d << d;
         if (sums) {
             aloneWhen << closed;
             whenValues << d;
         }
     }
-    const Statement read {
-        QStringLiteral("SELECT (SELECT MIN(OpeningDate) FROM AppConfigure), %1, %2, (%3)")
-            .arg(flags.join(QStringLiteral(", ")), flag(rowless.join(QStringLiteral(" OR "))),
-                 QLatin1String(kFirstBookDay)),
-        values + rowlessValues};
+    const Statement read {QStringLiteral("SELECT (SELECT MIN(OpeningDate) FROM AppConfigure), %1")
+                              .arg(flags.join(QStringLiteral(", "))),
+                          values};
     const kv::db::LockedRun locked = kv::db::lockNameForWorkThenRun(
         db, kDayCloseLock, alone,
         QLatin1Char('(') + aloneWhen.join(QStringLiteral(" OR ")) + QLatin1Char(')'),
-        whenValues, {read, bookFromSql(days.front(), true)});
+        whenValues, {read});
     BookingStart start;
     start.heldAlone = locked.alone;
     const std::vector<QVariantList> &rows = locked.outcomes.at(0).rows;
@@ -275,19 +257,17 @@ BookingStart bookingStart(kv::db::Database &db, const std::vector<QDate> &days, 
         = rows.empty() ? std::nullopt : std::optional(rows.front());
     const auto yes = [&](int column) { return row && row->at(column).toInt() == 1; };
     for (size_t i = 0; i < days.size(); ++i) {
-        const int at = 1 + 3 * int(i);
-        const bool isClosed = yes(at), hasLater = yes(at + 1);
+        const int at = 1 + 4 * int(i);
+        const bool isClosed = yes(at), hasLater = yes(at + 1), hasRow = yes(at + 2);
         start.days.emplace_back(
             isClosed ? (hasLater ? DayState::ClosedBeforeLater : DayState::Closed)
                      : (hasLater ? DayState::OpenBeforeLater : DayState::Open),
-            yes(at + 2));
+            hasRow);
+        // A day without its row while an earlier day has one: the unit may add the row.
+        start.newRow |= !hasRow && yes(at + 3);
     }
-    if (row) {
+    if (row)
         start.opening = row->at(0).toDate();
-        start.newRow = yes(1 + 3 * int(days.size()));
-        start.firstBookDay = row->at(2 + 3 * int(days.size())).toDate();
-    }
-    start.book = locked.outcomes.at(1).rows;
     return start;
 }
 
@@ -448,7 +428,6 @@ DayBooking::DayBooking(kv::db::Database &db, std::initializer_list<QDate> days,
     const BookingStart start = bookingStart(db, dates, attempt.lockAlone, sums);
     if (start.opening.isValid() && dates.front() < start.opening)
         throw BookedBeforeOpening(dates.front(), start.opening);
-    m_firstBookDay = start.firstBookDay;
     bool alone = start.newRow;
     for (size_t i = 0; i < dates.size(); ++i) {
         Day d {dates[i], start.days[i].first, start.days[i].second};
@@ -466,8 +445,10 @@ DayBooking::DayBooking(kv::db::Database &db, std::initializer_list<QDate> days,
     }
     if (!m_settle)
         return;
+    // The day book from the first day on, where a day's rest is carried into later days.
     std::map<QDate, std::optional<Money>> vats;
-    readBook(start.book, m_book, m_closeRests, &vats);
+    if (std::any_of(m_days.begin(), m_days.end(), [](const Day &d) { return carries(d.state); }))
+        m_firstBookDay = readBook(db, m_days.front().date, m_book, m_closeRests, &vats);
     if (!sums)
         return;
     // What the unit's records are before its writes, and its rows' VAT balances where the unit
@@ -581,8 +562,7 @@ void DayBooking::settle()
     if (std::any_of(m_days.begin(), m_days.end(), [](const Day &d) { return carries(d.state); })
         && std::any_of(m_days.begin(), m_days.end(),
                        [&](const Day &d) { return !bookRow(d.date); }))
-        readBook(m_db.together({bookFromSql(m_days.front().date, false)}).front().rows, m_book,
-                 m_closeRests, nullptr);
+        m_firstBookDay = readBook(m_db, m_days.front().date, m_book, m_closeRests, nullptr);
     for (Day &d : m_days) {
         // Whether the unit moved the day's VAT balance: through the booking, and where it moves
         // the balance unseen as well (its share read as sums), what the row holds now against
@@ -598,7 +578,7 @@ void DayBooking::settle()
                 writes.push_back(dayRowMove(d.date, QString(), rest));
             if (!d.vatKept.isZero())
                 writes.push_back(dayRowMove(d.date, kVatAccount, d.vatKept));
-            runTogether(m_db, writes);
+            m_db.together(writes);
             writes.clear();
             if (!knowsItsShare())
                 vatMoved |= vatBalance(m_db, d.date) != d.vatBefore;
@@ -689,7 +669,7 @@ void DayBooking::settle()
     const std::optional<Statement> keep = dayClosesKept(changed);
     if (keep)
         writes.push_back(*keep);
-    runTogether(m_db, writes);
+    m_db.together(writes);
     if (keep)
         sendQueuedCallsMeanwhile();
 }

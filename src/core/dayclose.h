@@ -100,7 +100,7 @@ struct BookRow; // daysummary_internal.h
 // A unit of work that books on a day (a sale, an exchange, an invoice's save, re-save or
 // return, a condition's booking, money received, a customer return, card money, a deposit, an
 // expense, an advance): made inside the unit's transaction before it touches any row, it takes
-// the day close's lock and finds each day's state (this file's head). The unit stores what it
+// the day close's lock and finds each day's state (DayState). The unit stores what it
 // books on the day it was given, never another, also after that day's close: the booking
 // amends the close by what the unit moved, carries a day's rest into the days after it and
 // keeps the head office's calls of the closes it changed, and the unit commits through it
@@ -214,7 +214,7 @@ private:
     std::vector<BookRow> m_book;
     std::map<QDate, kv::Money> m_closeRests;
     std::vector<std::int32_t> m_bills; // changed and added, of a unit that moves bills
-    QDate m_firstBookDay; // the day book's, as the lock was taken
+    QDate m_firstBookDay; // the day book's, as m_book was read
     bool m_settle = false;
     bool m_committed = false;
 };

@@ -863,9 +863,10 @@ private slots:
 
     // A booking on a closed day, the latest or followed by ten closed days, sends the server
     // little more than the same booking on the day open: an expense tells its share (nothing
-    // read), a sale's bill is read by its number, and the close's amendment, the later days'
-    // rest carried (each table in one statement) and the head office's calls go last in one
-    // message. Every close comes out as the day's records give it.
+    // read), a sale's bill is read by its number, the day book's rows from the day on are read
+    // where later days follow, and the close's amendment, the later days' rest carried (each
+    // table in one statement) and the head office's calls go last in one message. Every close
+    // comes out as the day's records give it.
     void aBookingOnAClosedDaySendsLittleMore()
     {
         KV_REQUIRE_PG();
@@ -930,10 +931,11 @@ private slots:
             QVERIFY(closeAfter(db, later.back(), showDay(db, later.back(), kOpening).figures));
         }
         db.exec(QStringLiteral("DELETE FROM HeadOfficeQueue"));
+        // and the day book's rows from the day on, read once
         closedExpense = spend();
         QVERIFY2(closedExpense <= openExpense + 1, qPrintable(sent()));
         closedSale = sell();
-        QVERIFY2(closedSale <= openSale + 1, qPrintable(sent()));
+        QVERIFY2(closedSale <= openSale + 2, qPrintable(sent()));
 
         // 4 expenses of 10 and 5 sales of 100 with 15 of VAT each.
         QCOMPARE(previousAndRest(shop, "AccountRecord", D), std::pair(Money::whole(5000), Money::whole(5460)));

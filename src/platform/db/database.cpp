@@ -685,7 +685,8 @@ std::optional<QVariantList> Database::firstRowAfter(const QString &first,
 
 std::vector<StatementOutcome> Database::together(const std::vector<Statement> &statements) const
 {
-    if (engine() == Engine::Postgres)
+    // One statement alone runs as it runs on its own: kept prepared.
+    if (engine() == Engine::Postgres && statements.size() > 1)
         return serverTogether(statements);
     std::vector<StatementOutcome> out;
     out.reserve(statements.size());

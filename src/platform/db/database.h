@@ -355,8 +355,8 @@ public:
     // ones before it wrote, and what a unit of work that held a lock one of them waited for
     // stored before it ended. To a server in one round trip, one message of them all, whose
     // values travel as firstRowAfter()'s do (a date, a number, an amount, a date and time, a
-    // yes/no or a plain name, each as the server's literal of it); elsewhere one after
-    // another. What each gave, in their order. Throws DbError at the first that fails, and
+    // yes/no or a plain name, each as the server's literal of it); elsewhere, and one alone,
+    // one after another, each kept prepared. What each gave, in their order. Throws DbError at the first that fails, and
     // runs none after it. For work that sends several small statements in a row where the
     // round trips would cost more than the statements (a day's close amended with the rows it
     // carries into).

@@ -213,7 +213,7 @@ private:
     DayRecords m_records;
     bool m_told = false; // a unit that tells its records' share (stored())
     std::vector<Day> m_days; // in date order
-    // The day book's rows from the first day on, read as the lock is taken where a day has
+    // The day book's rows from the first day on, read once the lock is held where a day has
     // later days in the book, and the rests of their closes: as the booking carries them.
     std::vector<BookRow> m_book;
     std::map<QDate, kv::Money> m_closeRests;

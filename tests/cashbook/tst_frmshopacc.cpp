@@ -72,6 +72,24 @@ QStringList printedTexts(const kv::report::CapturedPrints &prints)
 
 const QDate kOpening(2023, 1, 1);
 
+// A till's cash sale of `amount` as bill `no` on D, through a sale's booking on the day (its
+// VAT moved where given).
+void sellOnD(kv::db::Database &db, int no, const char *amount, const Money &vat = {})
+{
+    kv::db::retryTransient(db, [&](kv::db::Attempt &attempt) {
+        kv::db::Transaction tx(db);
+        kv::core::DayBooking booking(db, D, attempt, kv::core::DayPart::Bills);
+        db.exec(QStringLiteral("INSERT INTO SaleAccount (SBillNo, TotalAmount, TotalDiscount, "
+                               "GrossAmount, PaymentType, Status, SaleDate) VALUES (?, ?, 0, ?, "
+                               "'Cash', '1', ?)"),
+                {no, m(amount), m(amount), D});
+        booking.addedBill(no);
+        if (!vat.isZero())
+            booking.addVat(vat, D);
+        booking.commit(tx);
+    });
+}
+
 struct ShowCase
 {
     const char *name;
@@ -874,18 +892,7 @@ private slots:
         QVERIFY(closeAfter(shop.db(), D, showDay(shop.db(), D, kOpening).figures));
         shop.db().exec(QStringLiteral("DELETE FROM HeadOfficeQueue"));
         const auto sells = [](int no, const char *amount) {
-            return [no, amount](kv::db::Database &own) {
-                kv::db::retryTransient(own, [&](kv::db::Attempt &attempt) {
-                    kv::db::Transaction tx(own);
-                    kv::core::DayBooking booking(own, D, attempt, kv::core::DayPart::Bills);
-                    own.exec(QStringLiteral("INSERT INTO SaleAccount (SBillNo, TotalAmount, "
-                                            "TotalDiscount, GrossAmount, PaymentType, Status, "
-                                            "SaleDate) VALUES (?, ?, 0, ?, 'Cash', '1', ?)"),
-                             {no, m(amount), m(amount), D});
-                    booking.addedBill(no);
-                    booking.commit(tx);
-                });
-            };
+            return [no, amount](kv::db::Database &own) { sellOnD(own, no, amount); };
         };
         kv::test::OtherTill other(shop.spec(), [](kv::db::Database &) {}, sells(3, "300"));
         {
@@ -978,17 +985,7 @@ private slots:
         const auto sell = [&] {
             const int no = ++billNo;
             log.restart();
-            kv::db::retryTransient(db, [&](kv::db::Attempt &attempt) {
-                kv::db::Transaction tx(db);
-                kv::core::DayBooking booking(db, D, attempt, kv::core::DayPart::Bills);
-                db.exec(QStringLiteral("INSERT INTO SaleAccount (SBillNo, TotalAmount, "
-                                       "TotalDiscount, GrossAmount, PaymentType, Status, SaleDate) "
-                                       "VALUES (?, 100, 0, 100, 'Cash', '1', ?)"),
-                        {no, D});
-                booking.addedBill(no);
-                booking.addVat(Money::whole(15), D);
-                booking.commit(tx);
-            });
+            sellOnD(db, no, "100", Money::whole(15));
             return log.count();
         };
         const auto sent = [&] {

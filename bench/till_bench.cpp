@@ -2,9 +2,10 @@
 // same work: a style number becoming the piece added to the bill, and Finish of a 23-line
 // cash sale (durable: WAL with synchronous=FULL, as the program opens the file). On the shop
 // server also four tills finishing sales at the same moment, each a process of its own, beside
-// four processes sending the same statements bare. And booking on a closed day: one sale or
-// expense on a day closed beside the same on that day open, and four tills selling on after
-// their day was closed at noon beside the same day left open.
+// four processes sending the same statements bare. And booking on a closed day: a sale, an
+// expense or a customer return on a day closed (the latest day, or followed by ten closed days)
+// beside the same on that day open, and four tills selling on after their day was closed at
+// noon beside the same day left open.
 
 #include "fresh.h"
 #include "paired.h"
@@ -12,9 +13,12 @@
 #include "tillshop.h"
 
 #include "support/databases/statementlog.h"
+#include "support/shops/wholesale_seed.h"
 
 #include "cashbook/frmshopexpence_rules.h"
 #include "core/dayclose.h"
+#include "customers/frmCustomer_Return_rules.h"
+#include "platform/clock.h"
 #include "core/schema.h"
 #include "core/session.h"
 #include "till/frmsaleproduct_rules.h"
@@ -623,8 +627,9 @@ std::vector<TillPiece> tillPieces(kv::db::Database &db, int till)
     return pieces;
 }
 
-// A cash sale of the pieces as the program finishes it.
-void finishOurs(kv::db::Database &db, int till, const std::vector<TillPiece> &pieces)
+// A cash sale of the pieces as the program finishes it, on the tills' day or `day`.
+void finishOurs(kv::db::Database &db, int till, const std::vector<TillPiece> &pieces,
+                const QDate &day = {})
 {
     kv::till::TillSettings settings;
     settings.initial = QStringLiteral("S");
@@ -640,6 +645,8 @@ void finishOurs(kv::db::Database &db, int till, const std::vector<TillPiece> &pi
     bill.received = bill.amountDue().toPlainString();
     kv::till::FinishInput in = serverFinish(QStringLiteral("TILL%1").arg(till));
     in.computerName = in.terminal;
+    if (day.isValid())
+        in.saleDate = day;
     kv::till::storeSale(db, bill, in);
 }
 
@@ -931,17 +938,84 @@ void closeTillsDay(const QString &where, const QTime &at)
         qFatal("the tills' day had nothing to close");
 }
 
+// The shop's customer whose invoice of the tills' day the bookings take pieces back from, a
+// piece a booking, and the styles of the invoice: the last of tills 2 and 3, which no bill of
+// the day reaches.
+const QString kReturnCustomer = QStringLiteral("C0001");
+constexpr int kReturnStyles[] = {1998, 1999};
+const QString kShopNo = QStringLiteral("042");
+// The days after the tills' day, each closed, that a booking on it carries into.
+constexpr int kLaterDays = 10;
+
+kv::Money vatRate()
+{
+    return *kv::Money::parse(QStringLiteral("0.15"));
+}
+
+// The customer's invoice of every piece in stock of the return styles, paid in cash, saved
+// on the tills' day as the invoice window saves it.
+void invoiceForReturns(kv::db::Database &db)
+{
+    db.exec(QStringLiteral("INSERT INTO market (market_code, market_name) VALUES ('M1', 'Lake')"));
+    db.exec(QStringLiteral("INSERT INTO customer_info (market_code, cus_code, cus_name, "
+                           "cus_address) VALUES ('M1', ?, 'Rahim Traders', '2 Hill St')"),
+            {kReturnCustomer});
+    std::vector<kv::wholesale::InvoiceLine> lines;
+    for (const int style : kReturnStyles) {
+        const qint64 onHand
+            = db.scalar(QStringLiteral("SELECT QuantityonHand FROM ShopStock WHERE StyleNo = ?"),
+                        {kv::bench::tillshop::styleNo(style)})
+                  .toLongLong();
+        lines.push_back({QStringLiteral("P%1").arg(style, 6, 10, QLatin1Char('0')),
+                         kv::bench::tillshop::styleNo(style), onHand, onHand,
+                         kv::Money::whole(kv::bench::tillshop::stylePrice(style)), kv::Money(),
+                         true});
+    }
+    kv::clock::setFixed(QDateTime(tillsDay(), QTime(9, 30)));
+    const kv::wholesale::InvoiceShop shop {kShopNo, QStringLiteral("Shop-Bench"),
+                                           kv::Money::whole(15), vatRate(),
+                                           QStringLiteral("BENCH")};
+    kv::core::HeadOfficeLink link;
+    const auto saved = kv::wholesale::InvoiceBook(db, shop).save(
+        kv::test::wholesale::invoiceEntry(kReturnCustomer, lines, tillsDay(),
+                                          kv::wholesale::kCash, vatRate()),
+        link);
+    kv::clock::reset();
+    if (const auto *refused = std::get_if<kv::ui::Notice>(&saved))
+        qFatal("the invoice to return from was refused: %s", qPrintable(refused->text));
+}
+
+// The ten days after the tills' day, each with a sale of till 1's pieces, closed as the cash
+// book closes them.
+void closeLaterDays(const QString &where)
+{
+    kv::db::Database db;
+    if (!db.open(tillsSpecAt(where)))
+        qFatal("cannot open %s: %s", qPrintable(where), qPrintable(db.errorText()));
+    const std::vector<TillPiece> pieces = tillPieces(db, 1);
+    for (int k = 1; k <= kLaterDays; ++k) {
+        const QDate day = tillsDay().addDays(k);
+        const auto first = pieces.begin() + (k - 1) * kTillLines;
+        finishOurs(db, 1, {first, first + kTillLines}, day);
+        if (!kv::core::closeDayBook(db, day, kv::core::openingDay(db), QStringLiteral("15"),
+                                    QDateTime(day, QTime(21, 0))))
+            qFatal("a later day had nothing to close");
+    }
+}
+
 // A day of `bills` cash sales of three pieces (tills 1 to 3, finished as the program finishes
-// them), left open in one copy of the tills' shop and closed in the other.
+// them) and a customer's invoice, left open in one copy of the tills' shop and closed in
+// another, and closed with ten closed days after it in a third.
 struct DayShops
 {
-    QString open, closed;
+    QString open, closed, closedBeforeLater;
 };
 DayShops dayShops(kv::db::Engine engine, int bills)
 {
     const QString name = QStringLiteral("kelvora_day_%1").arg(bills);
     const DayShops shops {tillsPlace(engine, name + QStringLiteral("_open")),
-                          tillsPlace(engine, name + QStringLiteral("_closed"))};
+                          tillsPlace(engine, name + QStringLiteral("_closed")),
+                          tillsPlace(engine, name + QStringLiteral("_later"))};
     {
         kv::db::Database db;
         openEmptyShop(db, shops.open);
@@ -952,6 +1026,7 @@ DayShops dayShops(kv::db::Engine engine, int bills)
         db.exec(QStringLiteral("INSERT INTO AccountsName (AccountsCode, AccountsName, "
                                "AccountsType, CreationDate) VALUES (1, 'Office', 0, ?)"),
                 {tillsDay()});
+        invoiceForReturns(db);
         // The day's bills are written without waiting for the disk: only their rows count here.
         db.exec(engine == kv::db::Engine::Sqlite ? QStringLiteral("PRAGMA synchronous=OFF")
                                                  : QStringLiteral("SET synchronous_commit TO off"));
@@ -965,12 +1040,15 @@ DayShops dayShops(kv::db::Engine engine, int bills)
     }
     copyTillsShop(shops.open, shops.closed);
     closeTillsDay(shops.closed, QTime(21, 0));
+    copyTillsShop(shops.closed, shops.closedBeforeLater);
+    closeLaterDays(shops.closedBeforeLater);
     return shops;
 }
 
 // args: the shop (tillsSpecAt). As the clerk meets it after login, on the shop's own
 // connection: a sale of three pieces of till 0's styles (the process's first Finish), an
-// expense, a second sale and a second expense, each timed.
+// expense, a customer return of one piece (the scan not timed, its Finish timed), a second sale
+// and a second expense, each timed.
 void bookOnTheDay(const QStringList &args, kv::bench::FreshRun &run)
 {
     kv::db::Database &db = gShopConnection; // the expense's cap is read there
@@ -994,6 +1072,23 @@ void bookOnTheDay(const QStringList &args, kv::bench::FreshRun &run)
     finishOurs(db, 0, {pieces.begin(), pieces.begin() + kTillLines});
     run.took["sale"] = watch.took();
     spend("expense", QTime(22, 0));
+    // A piece of the customer's invoice taken back: the first style with one still on it.
+    bool scanned = false;
+    for (const int style : kReturnStyles)
+        if (!kv::customers::scanReturn(db, kReturnCustomer, kv::bench::tillshop::styleNo(style),
+                                       vatRate())
+                 .refusal) {
+            scanned = true;
+            break;
+        }
+    if (!scanned)
+        throw std::runtime_error("the customer's invoice has no piece left to return");
+    watch.restart();
+    const kv::customers::FinishedReturns returned = kv::customers::finishReturns(
+        db, {kShopNo, QStringLiteral("BENCH"), tillsDay(), vatRate(), tillsDay()});
+    run.took["customer return"] = watch.took();
+    if (!returned.held.empty())
+        throw std::runtime_error("the customer return was held");
     watch.restart();
     finishOurs(db, 0, {pieces.begin() + kTillLines, pieces.begin() + 2 * kTillLines});
     run.took["sale, again"] = watch.took();
@@ -1003,9 +1098,10 @@ void bookOnTheDay(const QStringList &args, kv::bench::FreshRun &run)
 
 // The bookings on the closed day (ours) beside the same on the day open (bare), by name.
 std::map<std::string, kv::bench::TookPairs> g_closedDay;
-constexpr int kDayBills[] = {200, 2000};
+constexpr int kDayBills[] = {500, 2000, 6000};
 
-// Each round a fresh process books on the open day, then one on the closed day.
+// Each round a fresh process books on the open day, then one on the closed day, then one on the
+// closed day with its later days.
 void BM_BookingOnClosedDay(benchmark::State &state, kv::db::Engine engine)
 {
     const bool server = engine != kv::db::Engine::Sqlite;
@@ -1015,17 +1111,25 @@ void BM_BookingOnClosedDay(benchmark::State &state, kv::db::Engine engine)
     }
     const int bills = kDayBills[state.range(0)];
     const DayShops shops = dayShops(engine, bills);
+    const QLatin1String on = server ? QLatin1String("PG") : QLatin1String("SQLite");
     for (auto _ : state) {
         const kv::bench::FreshRun open = kv::bench::runFresh("booking", {shops.open});
         const kv::bench::FreshRun closed = kv::bench::runFresh("booking", {shops.closed});
+        const kv::bench::FreshRun later
+            = kv::bench::runFresh("booking", {shops.closedBeforeLater});
         state.SetIterationTime(closed.took.at("sale").wall);
-        for (const char *work : {"sale", "expense", "sale, again", "expense, again"})
-            g_closedDay[QStringLiteral("%1 bills, %2 (%3)")
-                            .arg(bills)
-                            .arg(QLatin1String(work), server ? QLatin1String("PG")
-                                                             : QLatin1String("SQLite"))
+        for (const char *work :
+             {"sale", "expense", "customer return", "sale, again", "expense, again"}) {
+            g_closedDay[QStringLiteral("%1 bills, %2 (%3)").arg(bills).arg(QLatin1String(work), on)
                             .toStdString()]
                 .add(closed.took.at(work), open.took.at(work));
+            g_closedDay[QStringLiteral("%1 bills, %2 later days closed, %3 (%4)")
+                            .arg(bills)
+                            .arg(kLaterDays)
+                            .arg(QLatin1String(work), on)
+                            .toStdString()]
+                .add(later.took.at(work), open.took.at(work));
+        }
     }
 }
 

@@ -100,7 +100,6 @@ std::variant<DepositRow, Notice> saveDeposit(kv::db::Database &db, const Deposit
     return kv::db::retryTransientFor<std::variant<DepositRow, Notice>>(
         db, [&](kv::db::Attempt &attempt) -> std::variant<DepositRow, Notice> {
             kv::db::Transaction tx(db);
-            // The deposit is its date's, also after that day's close (which it amends).
             const QDate date = userStatus == 0 ? kv::core::businessDay(now) : entry.date;
             kv::core::DayBooking booking(db, date, attempt, kv::core::DayRecords::Deposits);
             const kv::db::RecordSet bank = db.query(
@@ -119,9 +118,8 @@ std::variant<DepositRow, Notice> saveDeposit(kv::db::Database &db, const Deposit
             const kv::Money amount = *parseAmount(entry.amount);
             DepositRow row = appendDeposit(db, entry.bankId, slip.left(16), amount, date,
                                            now.time());
-            kv::core::deductFromDayBook(db, date, bankType, amount);
-            booking.settle();
-            tx.commit();
+            booking.deduct(date, bankType, amount);
+            booking.commit(tx);
             return row;
         });
 }

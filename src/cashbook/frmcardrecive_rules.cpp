@@ -84,7 +84,6 @@ std::variant<SavedCardReceipt, Notice> saveCardReceipt(kv::db::Database &db,
     return kv::db::retryTransientFor<std::variant<SavedCardReceipt, Notice>>(
         db, [&](kv::db::Attempt &attempt) -> std::variant<SavedCardReceipt, Notice> {
             kv::db::Transaction tx(db);
-            // The card money is its date's, also after that day's close (which it amends).
             kv::core::DayBooking booking(
                 db, saved.date, attempt,
                 kv::core::DayRecords::CardMoney | kv::core::DayRecords::Deposits);
@@ -104,8 +103,7 @@ std::variant<SavedCardReceipt, Notice> saveCardReceipt(kv::db::Database &db,
                                    "Reciveamount, Recivedate) VALUES (?, ?, ?, ?, ?)"),
                     {stored.bankId, stored.cardName, stored.reference, amount.toVariant(),
                      stored.date});
-            booking.settle();
-            tx.commit();
+            booking.commit(tx);
             return stored;
         });
 }

@@ -82,11 +82,6 @@ void toggleVat(kv::db::Database &db, RestToggle &toggle, const QString &vatPerce
     }
 }
 
-QVariantList ClosedDay::headOfficeArguments(const QString &shopNo) const
-{
-    return kv::core::dayCloseArguments(shopNo, date, stored, vat);
-}
-
 std::optional<ClosedDay> closeDay(kv::db::Database &db, const QDate &date,
                                   const DaySummaryTexts &shown, const QDate &openingDate,
                                   const QString &vatPercent, const QDateTime &now)

@@ -95,9 +95,6 @@ struct ClosedDay
     QDate date;
     kv::Money vat;  // the day row's VAT balance
     kv::core::DaySummary stored; // the close as stored
-    // OprationSummery's fifteen arguments (kv::core::dayCloseArguments), as the head office's
-    // queue sends them.
-    QVariantList headOfficeArguments(const QString &shopNo) const;
 };
 
 // Closing the window after a Show (nothing when the Rest or the Previous Amount shown is

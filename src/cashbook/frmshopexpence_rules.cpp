@@ -110,14 +110,13 @@ std::variant<SavedExpense, Notice> saveExpense(kv::db::Database &db, const Expen
 
     kv::db::retryTransient(db, [&](kv::db::Attempt &attempt) {
         kv::db::Transaction tx(db);
-        // The expense is its date's, also after that day's close (which it amends).
         kv::core::DayBooking booking(db, saved.date, attempt, kv::core::DayRecords::Expenses);
         db.exec(QStringLiteral("INSERT INTO ShopExpense (AccountsCode, Purpose, ExpenseAmount, "
                                "ExpDate, ExpTime) VALUES (?, ?, ?, ?, ?)"),
                 {saved.accountsCode, saved.purpose, amount.toVariant(), saved.date, saved.time});
-        kv::core::deductFromDayBook(db, saved.date, kCashAccount, amount);
-        booking.settle();
-        tx.commit();
+        booking.stored(kv::core::DayRecords::Expenses, amount);
+        booking.deduct(saved.date, kCashAccount, amount);
+        booking.commit(tx);
     });
     return saved;
 }

@@ -11,7 +11,6 @@
 #include "session.h"
 
 #include "platform/db/cursor.h"
-#include "platform/db/worklocks.h"
 
 namespace {
 
@@ -28,17 +27,23 @@ QLatin1String balanceColumn(const QString &accountType)
 
 // Adds `amount` to `column` of the day's row; a VAT balance, a running total, on every later
 // row as well. Changes nothing when the day has no row.
-int addToDayRow(Database &db, const QDate &day, QLatin1String column, const Money &amount)
+kv::db::Statement dayRowAdd(const QDate &day, QLatin1String column, const Money &amount)
 {
     if (column != QLatin1String("VatAmount"))
-        return db.exec(QStringLiteral("UPDATE AccountRecord SET %1 = COALESCE(%1, 0) + ? "
-                                      "WHERE RecordDate = ?")
-                           .arg(column),
-                       {amount.toVariant(), day});
-    return db.exec(QStringLiteral("UPDATE AccountRecord SET VatAmount = COALESCE(VatAmount, 0) + "
-                                  "? WHERE RecordDate >= ? AND EXISTS (SELECT 1 FROM "
-                                  "AccountRecord d WHERE d.RecordDate = ?)"),
-                   {amount.toVariant(), day, day});
+        return {QStringLiteral("UPDATE AccountRecord SET %1 = COALESCE(%1, 0) + ? WHERE "
+                               "RecordDate = ?")
+                    .arg(column),
+                {amount.toVariant(), day}};
+    return {QStringLiteral("UPDATE AccountRecord SET VatAmount = COALESCE(VatAmount, 0) + ? WHERE "
+                           "RecordDate >= ? AND EXISTS (SELECT 1 FROM AccountRecord d WHERE "
+                           "d.RecordDate = ?)"),
+            {amount.toVariant(), day, day}};
+}
+
+int addToDayRow(Database &db, const QDate &day, QLatin1String column, const Money &amount)
+{
+    const kv::db::Statement add = dayRowAdd(day, column, amount);
+    return db.exec(add.sql, add.values);
 }
 
 // Adds the day's row with the balances of the row the query found (RestAmount, VatAmount),
@@ -108,6 +113,11 @@ void deductFromDayBook(Database &db,
                        const kv::Money &amount)
 {
     addToDay(db, businessDate, balanceColumn(accountType), -amount);
+}
+
+kv::db::Statement dayRowMove(const QDate &day, const QString &accountType, const kv::Money &amount)
+{
+    return dayRowAdd(day, balanceColumn(accountType), amount);
 }
 
 std::optional<kv::Money> vatBalanceOn(Database &db, const QDate &day)
@@ -244,46 +254,6 @@ std::map<QDate, DayBookSums> dayBookSumsRange(Database &db, const QDate &first, 
     while (c.next())
         days[c.date(1)].*figure[c.int32(0)] = c.money(2);
     return days;
-}
-
-namespace {
-
-// The name of the lock between the days' closes and the units that book on a day.
-const QString kDayCloseLock = QStringLiteral("kelvora day close");
-
-} // namespace
-
-void lockDayCloses(Database &db, bool closing)
-{
-    if (closing)
-        kv::db::lockNameForWork(db, kDayCloseLock);
-    else
-        kv::db::lockNameSharedForWork(db, kDayCloseLock);
-}
-
-kv::db::SharedLockRead lockDayCloses(Database &db, bool closing, const QString &thenRead,
-                                     const QVariantList &values)
-{
-    if (closing)
-        return {kv::db::lockNameForWork(db, kDayCloseLock, thenRead, values), true};
-    return kv::db::lockNameSharedForWork(db, kDayCloseLock, thenRead, values);
-}
-
-kv::db::SharedLockRead lockDayClosesAloneWhen(Database &db, const QString &aloneWhen,
-                                              const QVariantList &whenValues,
-                                              const QString &thenRead, const QVariantList &values)
-{
-    return kv::db::lockNameForWorkAloneWhen(db, kDayCloseLock, aloneWhen, whenValues, thenRead,
-                                            values);
-}
-
-BookedBeforeOpening::BookedBeforeOpening(const QDate &day, const QDate &opening)
-    : std::runtime_error(QStringLiteral("Nothing can be booked on %1: the shop's books begin on "
-                                        "its opening date, %2.")
-                             .arg(day.toString(QStringLiteral("dd/MM/yyyy")),
-                                  opening.toString(QStringLiteral("dd/MM/yyyy")))
-                             .toStdString())
-{
 }
 
 } // namespace kv::core

@@ -1,11 +1,10 @@
 #pragma once
 
-// The day book (AccountRecord: one row per business date) and the lock of the days' closes.
-// The day's sale figures are in daysales.h, the days' figures in daysummary.h, their closes in
-// dayclose.h.
+// The day book (AccountRecord: one row per business date). The day's sale figures are in
+// daysales.h, the days' figures in daysummary.h, their closes (and the lock between closing a
+// day and booking on one) in dayclose.h.
 
 #include "platform/db/database.h"
-#include "platform/db/worklocks.h"
 #include "platform/money.h"
 
 #include <QDate>
@@ -17,7 +16,6 @@
 #include <map>
 #include <span>
 #include <optional>
-#include <stdexcept>
 
 // ---- Day book
 namespace kv::core {
@@ -29,12 +27,17 @@ inline const QString kVatAccount = QStringLiteral("Vat Acc");
 // day's row is added when the day has none yet, with the balances of the latest row before it
 // (of the latest row of all when none is before it). The VAT balance is a running total: a VAT
 // moved on a day moves every later day's balance with it. The rest of the days after it
-// follows when the unit settles (DayBooking::settle).
+// follows when the unit commits through its booking (DayBooking::commit).
 void addVatToDayBook(kv::db::Database &db, const kv::Money &vat, const QDate &businessDate);
 void deductFromDayBook(kv::db::Database &db,
                        const QDate &businessDate,
                        const QString &accountType,
                        const kv::Money &amount);
+// The day's row's balance of the account type (the VAT for the VAT account's, the rest for any
+// other) moved by `amount`, as addVatToDayBook and deductFromDayBook move it, in one statement
+// that a unit of work sends with others once the row is there (DayBooking): nothing moves
+// without the row.
+kv::db::Statement dayRowMove(const QDate &day, const QString &accountType, const kv::Money &amount);
 // The VAT balance a new row of the day starts from: the latest row's before the day, else the
 // latest row's of all; none with no row at all.
 std::optional<kv::Money> vatBalanceOn(kv::db::Database &db, const QDate &day);
@@ -70,33 +73,6 @@ struct DayBookSums
 std::map<QDate, DayBookSums>
 dayBookSumsRange(kv::db::Database &db, const QDate &first, const QDate &last);
 
-// ---- The days' closes (dayclose.h)
-
-// The lock between closing a day and booking on one, held until the transaction ends. A close
-// (closing true) waits for every unit of work that books meanwhile, and they wait for it;
-// units that book run side by side. On the embedded database the write transaction holds the
-// file: nothing to take.
-void lockDayCloses(kv::db::Database &db, bool closing);
-// The same, and then `thenRead` (with `values`) as it stands once the lock is held, in the
-// same round trip: its first row, nothing when it has none; and whether the lock is held alone
-// (taken so, or shared where the write transaction holds the whole file).
-kv::db::SharedLockRead lockDayCloses(kv::db::Database &db, bool closing, const QString &thenRead,
-                                     const QVariantList &values);
-// The same, held alone where `aloneWhen` (a condition in SQL, with `whenValues`) holds as it is
-// asked for and shared elsewhere, chosen in the lock's own statement where the engine can
-// (kv::db::lockNameForWorkAloneWhen); whether it is held alone is said.
-kv::db::SharedLockRead lockDayClosesAloneWhen(kv::db::Database &db, const QString &aloneWhen,
-                                              const QVariantList &whenValues,
-                                              const QString &thenRead, const QVariantList &values);
-
-// A unit of work asked to book on a day before the shop's opening date (DayBooking refuses
-// it: the books begin with the opening day's row, and money dated before it would reach no
-// day's Rest); its what() tells the clerk both days.
-class BookedBeforeOpening : public std::runtime_error
-{
-public:
-    BookedBeforeOpening(const QDate &day, const QDate &opening);
-};
 } // namespace kv::core
 
 void zunik_AddVatToDayBook(const kv::Money &vat, const QDate &businessDate);

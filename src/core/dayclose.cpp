@@ -1,5 +1,5 @@
-// Closing a day and booking on one: the closes, the day book's rest carried from day to day,
-// and the head office's copy of the closes.
+// Closing a day and booking on one: the lock between them, the closes, the day book's rest
+// carried from day to day, and the head office's copy of the closes.
 
 #include "dayclose.h"
 
@@ -9,6 +9,7 @@
 #include "paymentkind.h"
 
 #include "platform/db/retry.h"
+#include "platform/db/worklocks.h"
 
 #include <algorithm>
 #include <set>
@@ -18,19 +19,26 @@ namespace kv::core {
 namespace {
 
 using kv::Money;
+using kv::db::Statement;
 
-QStringList closeColumns()
+// The name of the lock between the days' closes and the units that book on a day.
+const QString kDayCloseLock = QStringLiteral("kelvora day close");
+
+// The day close's lock held alone until the transaction ends, as a close and a change of the
+// opening amount hold it: every unit of work booking on a day meanwhile has stored what it books
+// or waits until this one ends. On the embedded database the write transaction holds the file:
+// nothing to take.
+void lockDayClosesAlone(kv::db::Database &db)
 {
-    return QString::fromLatin1(kCloseColumns).split(QStringLiteral(", "));
+    kv::db::lockNameForWork(db, kDayCloseLock);
 }
 
-QVariantList closeValues(const DaySummary &c)
+QStringList closeColumnNames()
 {
-    return {c.totalSale.toVariant(), c.cash.toVariant(), c.card.toVariant(),
-            c.condAmount.toVariant(), QVariant::fromValue(qint64(c.condInvoices)),
-            c.discount.toVariant(), c.refund.toVariant(), QVariant::fromValue(qint64(c.quantity)),
-            c.deposit.toVariant(), c.expense.toVariant(), c.previous.toVariant(),
-            c.cardReceive.toVariant(), c.advance.toVariant(), c.rest.toVariant()};
+    QStringList names;
+    for (const CloseColumn &column : closeColumns())
+        names << QLatin1String(column.name);
+    return names;
 }
 
 // The day's close takes the figures: written over the one stored (its time kept when `at` is
@@ -39,7 +47,7 @@ void storeClose(kv::db::Database &db, const QDate &day, const DaySummary &c,
                 const std::optional<QDateTime> &at)
 {
     QStringList sets;
-    for (const QString &column : closeColumns())
+    for (const QString &column : closeColumnNames())
         sets << column + QStringLiteral(" = ?");
     QVariantList values = closeValues(c);
     if (at) {
@@ -54,7 +62,7 @@ void storeClose(kv::db::Database &db, const QDate &day, const DaySummary &c,
         || !at)
         return;
     QStringList columns {QStringLiteral("RecordDate")};
-    columns << closeColumns() << QStringLiteral("closed_at");
+    columns << closeColumnNames() << QStringLiteral("closed_at");
     QVariantList row {day};
     row << closeValues(c) << *at;
     db.exec(db.dialect().insertUnlessPresent(QStringLiteral("DayClose"), columns), row);
@@ -82,148 +90,184 @@ void storeDayRow(kv::db::Database &db, const QDate &date, const Money &previous,
     db.exec(db.dialect().insertUnlessPresent(QStringLiteral("AccountRecord"), columns), row);
 }
 
-// The rest of `day` carried into the days after it: each later row's Previous Amount follows
-// the rest of the row before it, and its Rest moves by as much (what the day itself moved
-// stays); a closed day's close follows its row. Stops at the first row whose Previous Amount
-// already follows. The days whose close it changed go into `changedCloses`.
-void carryForward(kv::db::Database &db, const QDate &day, const QDate &openingDate,
-                  std::set<QDate> &changedCloses)
+// The day book's rows from `first` on, in date order, with their closes' rests, as the rest is
+// carried over them (and the day book's first day with each): read into `book` and
+// `closeRests`, and each row's VAT balance into `vats` where given. The first day, none
+// without a row.
+QDate readBook(kv::db::Database &db, const QDate &first, std::vector<BookRow> &book,
+               std::map<QDate, Money> &closeRests, std::map<QDate, std::optional<Money>> *vats)
 {
-    std::vector<BookRow> rows;
-    for (kv::db::RecordSet rs = db.query(
-             QStringLiteral("SELECT RecordDate, PreviousAmount, RestAmount FROM AccountRecord "
-                            "WHERE RecordDate >= ? ORDER BY RecordDate"),
-             {day.addDays(-16)});
-         !rs.eof(); rs.moveNext())
-        rows.push_back({rs.field(0).toDate(), Money::fromVariant(rs.field(1)),
-                        Money::fromVariant(rs.field(2))});
-    for (BookRow &r : rows) {
+    const std::vector<QVariantList> rows
+        = db.together({{QStringLiteral("SELECT a.RecordDate, a.PreviousAmount, a.RestAmount, CASE "
+                                       "WHEN c.RecordDate IS NULL THEN 0 ELSE 1 END, "
+                                       "c.RestAmount, a.VatAmount, (%1) FROM AccountRecord a "
+                                       "LEFT JOIN DayClose c ON c.RecordDate = a.RecordDate "
+                                       "WHERE a.RecordDate >= ? ORDER BY a.RecordDate")
+                            .arg(QLatin1String(kFirstBookDay)),
+                        {first}}})
+              .front()
+              .rows;
+    book.clear();
+    closeRests.clear();
+    for (const QVariantList &r : rows) {
+        const QDate day = r.at(0).toDate();
+        book.push_back({day, Money::fromVariant(r.at(1)), Money::fromVariant(r.at(2))});
+        if (r.at(3).toInt() == 1)
+            closeRests[day] = Money::fromVariant(r.at(4));
+        if (vats)
+            (*vats)[day] = Money::fromVariant(r.at(5));
+    }
+    return rows.empty() ? QDate() : rows.front().at(6).toDate();
+}
+
+// The rest of `day` (as `book` holds it) carried into the days after it: each later row's
+// Previous Amount follows the rest of the row before it, and its Rest moves by as much (what
+// the day itself moved stays); a closed day's close follows its row. Stops at the first row
+// whose Previous Amount already follows. `book` takes the rows as they become, and `writes` the
+// statements that store them: the rows that move by one amount (every later day, where each
+// followed the one before it) in one statement a table. The days whose close it changed go into
+// `changed`.
+void carryForward(std::vector<BookRow> &book, std::map<QDate, Money> &closeRests,
+                  const QDate &day, const QDate &openingDate, std::vector<Statement> &writes,
+                  std::set<QDate> &changed)
+{
+    struct Moved
+    {
+        QDate day;
+        Money by;
+    };
+    std::vector<Moved> moved;
+    for (BookRow &r : book) {
         if (r.day <= day)
             continue;
-        const Money previous = previousFrom(rows, r.day, r.previous, openingDate);
+        const Money previous = previousFrom(book, r.day, r.previous, openingDate);
         if (previous == r.previous)
             break;
-        r.rest += previous - r.previous;
+        const Money by = previous - r.previous;
         r.previous = previous;
-        const QVariantList values {r.previous.toVariant(), r.rest.toVariant(), r.day};
-        db.exec(QStringLiteral("UPDATE AccountRecord SET PreviousAmount = ?, RestAmount = ? "
-                               "WHERE RecordDate = ?"),
-                values);
-        if (db.exec(QStringLiteral("UPDATE DayClose SET PreviousAmount = ?, RestAmount = ? "
-                                   "WHERE RecordDate = ?"),
-                    values)
-            != 0)
-            changedCloses.insert(r.day);
+        r.rest += by;
+        if (const auto close = closeRests.find(r.day); close != closeRests.end())
+            close->second = r.rest;
+        moved.push_back({r.day, by});
+    }
+    for (size_t i = 0, j = 0; i < moved.size(); i = j) {
+        bool closes = false;
+        for (j = i; j < moved.size() && moved[j].by == moved[i].by; ++j)
+            if (closeRests.count(moved[j].day)) {
+                closes = true;
+                changed.insert(moved[j].day);
+            }
+        const QDate first = moved[i].day, last = moved[j - 1].day;
+        const QVariant by = moved[i].by.toVariant();
+        writes.push_back({QStringLiteral("UPDATE AccountRecord SET PreviousAmount = "
+                                         "COALESCE(PreviousAmount, 0) + ?, RestAmount = "
+                                         "COALESCE(RestAmount, 0) + ? WHERE RecordDate BETWEEN ? "
+                                         "AND ?"),
+                          {by, by, first, last}});
+        if (closes)
+            writes.push_back({QStringLiteral("UPDATE DayClose SET PreviousAmount = (SELECT "
+                                             "a.PreviousAmount FROM AccountRecord a WHERE "
+                                             "a.RecordDate = DayClose.RecordDate), RestAmount = "
+                                             "(SELECT a.RestAmount FROM AccountRecord a WHERE "
+                                             "a.RecordDate = DayClose.RecordDate) WHERE "
+                                             "RecordDate BETWEEN ? AND ?"),
+                              {first, last}});
     }
 }
 
-// An open day with its day-book row and later days in the book takes its row's Previous Amount
-// and Rest as its records now give them. A day without its row is left for its close.
-void restateOpenDay(kv::db::Database &db, const QDate &day, const QDate &openingDate)
+// The same for a unit that holds the lock alone and has written the day's row: the rows read
+// and the carry written.
+void carryForward(kv::db::Database &db, const QDate &day, const QDate &openingDate,
+                  std::set<QDate> &changed)
 {
-    const kv::db::RecordSet row = db.query(
-        QStringLiteral("SELECT PreviousAmount, RestAmount FROM AccountRecord WHERE RecordDate = ?"),
-        {day});
-    if (row.eof())
-        return;
-    const std::optional<DaySummary> now = workOutDay(db, day, openingDate);
-    if (!now)
-        return;
-    if (Money::fromVariant(row.field(0)) != now->previous
-        || Money::fromVariant(row.field(1)) != now->rest)
-        db.exec(QStringLiteral("UPDATE AccountRecord SET PreviousAmount = ?, RestAmount = ? "
-                               "WHERE RecordDate = ?"),
-                {now->previous.toVariant(), now->rest.toVariant(), day});
+    std::vector<BookRow> book;
+    std::map<QDate, Money> closeRests;
+    readBook(db, day, book, closeRests, nullptr);
+    std::vector<Statement> writes;
+    carryForward(book, closeRests, day, openingDate, writes, changed);
+    db.together(writes);
 }
 
-// A closed day's close moves by `moved`, its day-book row's Rest with it, the row first (the
-// lock order). Where the unit moved its bills alone nothing else moved the row's Rest, and it
-// moves by as much: units selling side by side add up whatever their order. Else the unit holds
-// the day alone and the row takes the close's rest as it becomes (an expense, a deposit or an
-// advance took its amount off the row already). False when nothing moved.
-bool amendClose(kv::db::Database &db, const QDate &day, const DaySummary &moved, bool billsAlone)
+// The statement that moves a close by `moved`, column by column.
+Statement closeMoved(const QDate &day, const DaySummary &moved)
 {
-    if (moved == DaySummary())
-        return false;
-    if (billsAlone) {
-        if (!moved.rest.isZero())
-            db.exec(QStringLiteral("UPDATE AccountRecord SET RestAmount = RestAmount + ? WHERE "
-                                   "RecordDate = ?"),
-                    {moved.rest.toVariant(), day});
-    } else {
-        db.exec(QStringLiteral("UPDATE AccountRecord SET RestAmount = (SELECT c.RestAmount FROM "
-                               "DayClose c WHERE c.RecordDate = ?) + ? WHERE RecordDate = ?"),
-                {day, moved.rest.toVariant(), day});
-    }
-    QStringList sets;
-    for (const QString &column : closeColumns())
-        sets << QStringLiteral("%1 = %1 + ?").arg(column);
+    static const QString sql = [] {
+        QStringList sets;
+        for (const QString &column : closeColumnNames())
+            sets << QStringLiteral("%1 = %1 + ?").arg(column);
+        return QStringLiteral("UPDATE DayClose SET %1 WHERE RecordDate = ?")
+            .arg(sets.join(QStringLiteral(", ")));
+    }();
     QVariantList values = closeValues(moved);
     values << day;
-    db.exec(QStringLiteral("UPDATE DayClose SET %1 WHERE RecordDate = ?")
-                .arg(sets.join(QStringLiteral(", "))),
-            values);
-    return true;
+    return {sql, values};
 }
 
-// What a unit booking on the days finds as it starts, in one question: the shop's opening
-// date, whether each day is closed and has later days in the day book, and whether one of the
-// days has no row yet while an earlier day has one (the unit may add the row, which starts
-// from the earlier day's balances).
+// What a unit booking on the days finds as it starts, in the lock's round trip: the shop's
+// opening date, each day's state and whether it has its day-book row, and whether one of the
+// days has no row yet while an earlier day has one (the unit may add the row, which starts from
+// the earlier day's balances).
 struct BookingStart
 {
     QDate opening;
-    std::vector<std::pair<bool, bool>> closedAndLater; // of each day
+    std::vector<std::pair<DayState, bool>> days; // each day's state, and whether it has its row
     bool newRow = false;
     bool heldAlone = false; // taken so, or the whole file is held
 };
 // The day close's lock taken, and what the unit asks as it starts read once it is held, in one
 // round trip. Unless the attempt holds it alone, it is held alone where what the unit finds as
-// it asks for it needs that (a day with later days, a day's first row, a closed day's other
-// records moved: `records`), shared elsewhere; what it then reads is checked again.
+// it asks for it needs that (a day with later days, a day's first row, a closed day's records
+// read as sums before and after: `sums`), shared elsewhere; what it then reads is checked
+// again.
 BookingStart bookingStart(kv::db::Database &db, const std::vector<QDate> &days, bool alone,
-                          bool records)
+                          bool sums)
 {
-    QStringList flags, rowless, aloneWhen;
-    QVariantList values, rowlessValues, whenValues;
+    QStringList flags, aloneWhen;
+    QVariantList values, whenValues;
     const QString later
         = QStringLiteral("EXISTS (SELECT 1 FROM AccountRecord WHERE RecordDate > ?)");
     const QString closed = QStringLiteral("EXISTS (SELECT 1 FROM DayClose WHERE RecordDate = ?)");
-    const QString firstRow = QStringLiteral("(NOT EXISTS (SELECT 1 FROM AccountRecord WHERE "
-                                            "RecordDate = ?) AND EXISTS (SELECT 1 FROM "
-                                            "AccountRecord WHERE RecordDate < ?))");
+    const QString own = QStringLiteral("EXISTS (SELECT 1 FROM AccountRecord WHERE RecordDate = ?)");
+    const QString earlier
+        = QStringLiteral("EXISTS (SELECT 1 FROM AccountRecord WHERE RecordDate < ?)");
+    const auto flag = [](const QString &condition) {
+        return QStringLiteral("CASE WHEN %1 THEN 1 ELSE 0 END").arg(condition);
+    };
     for (const QDate &d : days) {
-        flags << QStringLiteral("CASE WHEN %1 THEN 1 ELSE 0 END, CASE WHEN %2 THEN 1 ELSE 0 END")
-                     .arg(closed, later);
-        values << d << d;
-        rowless << firstRow;
-        rowlessValues << d << d;
-        aloneWhen << later << firstRow;
+        flags << flag(closed) << flag(later) << flag(own) << flag(earlier);
+        values << d << d << d << d;
+        aloneWhen << later << QStringLiteral("(NOT %1 AND %2)").arg(own, earlier);
         whenValues << d << d << d;
-        if (records) {
+        if (sums) {
             aloneWhen << closed;
             whenValues << d;
         }
     }
-    const QString read
-        = QStringLiteral("SELECT (SELECT MIN(OpeningDate) FROM AppConfigure), %1, CASE WHEN %2 "
-                         "THEN 1 ELSE 0 END")
-              .arg(flags.join(QStringLiteral(", ")), rowless.join(QStringLiteral(" OR ")));
-    const kv::db::SharedLockRead locked = alone
-        ? lockDayCloses(db, true, read, values + rowlessValues)
-        : lockDayClosesAloneWhen(db, QLatin1Char('(') + aloneWhen.join(QStringLiteral(" OR "))
-                                         + QLatin1Char(')'),
-                                 whenValues, read, values + rowlessValues);
+    const Statement read {QStringLiteral("SELECT (SELECT MIN(OpeningDate) FROM AppConfigure), %1")
+                              .arg(flags.join(QStringLiteral(", "))),
+                          values};
+    const kv::db::LockedRun locked = kv::db::lockNameForWorkThenRun(
+        db, kDayCloseLock, alone,
+        QLatin1Char('(') + aloneWhen.join(QStringLiteral(" OR ")) + QLatin1Char(')'),
+        whenValues, {read});
     BookingStart start;
     start.heldAlone = locked.alone;
-    const std::optional<QVariantList> &row = locked.row;
-    for (size_t i = 0; i < days.size(); ++i)
-        start.closedAndLater.emplace_back(row && row->at(1 + 2 * int(i)).toInt() == 1,
-                                          row && row->at(2 + 2 * int(i)).toInt() == 1);
-    if (row) {
-        start.opening = row->at(0).toDate();
-        start.newRow = row->at(1 + 2 * int(days.size())).toInt() == 1;
+    const std::vector<QVariantList> &rows = locked.outcomes.at(0).rows;
+    const std::optional<QVariantList> row
+        = rows.empty() ? std::nullopt : std::optional(rows.front());
+    const auto yes = [&](int column) { return row && row->at(column).toInt() == 1; };
+    for (size_t i = 0; i < days.size(); ++i) {
+        const int at = 1 + 4 * int(i);
+        const bool isClosed = yes(at), hasLater = yes(at + 1), hasRow = yes(at + 2);
+        start.days.emplace_back(
+            isClosed ? (hasLater ? DayState::ClosedBeforeLater : DayState::Closed)
+                     : (hasLater ? DayState::OpenBeforeLater : DayState::Open),
+            hasRow);
+        // A day without its row while an earlier day has one: the unit may add the row.
+        start.newRow |= !hasRow && yes(at + 3);
     }
+    if (row)
+        start.opening = row->at(0).toDate();
     return start;
 }
 
@@ -234,30 +278,41 @@ QString dayCloseKey(const QDate &day)
 }
 
 // The head office is sent the closes of `days` as they stand when the call goes, kept in the
-// unit's transaction: never lost, nor sent for a change rolled back.
-void queueDayCloses(kv::db::Database &db, const std::set<QDate> &days)
+// unit's transaction: never lost, nor sent for a change rolled back. The statement that keeps
+// them, none without a day.
+std::optional<Statement> dayClosesKept(const std::set<QDate> &days)
 {
     if (days.empty())
-        return;
+        return std::nullopt;
     QStringList keys;
     for (const QDate &d : days)
         keys << dayCloseKey(d);
-    queueHeadOfficeCalls(db, kDayCloseCall, keys);
-    sendQueuedCallsMeanwhile();
+    return headOfficeCallsKept(kDayCloseCall, keys);
+}
+void queueDayCloses(kv::db::Database &db, const std::set<QDate> &days)
+{
+    if (const std::optional<Statement> keep = dayClosesKept(days)) {
+        db.exec(keep->sql, keep->values);
+        sendQueuedCallsMeanwhile();
+    }
 }
 
-// The VAT balance of each of the days' day-book rows.
-std::map<QDate, std::optional<Money>> vatBalances(kv::db::Database &db,
-                                                  const std::vector<QDate> &days)
+// The VAT balance of the day's day-book row (of the row it would start with, without one).
+std::optional<Money> vatBalance(kv::db::Database &db, const QDate &day)
 {
-    std::map<QDate, std::optional<Money>> out;
-    for (const QDate &d : days) {
-        const auto row = db.firstRow(
-            QStringLiteral("SELECT VatAmount FROM AccountRecord WHERE RecordDate = ?"), {d});
-        // a day without its row: the balance its row would start from
-        out[d] = row ? std::optional(Money::fromVariant(row->at(0))) : vatBalanceOn(db, d);
-    }
-    return out;
+    const auto row = db.firstRow(
+        QStringLiteral("SELECT VatAmount FROM AccountRecord WHERE RecordDate = ?"), {day});
+    return row ? std::optional(Money::fromVariant(row->at(0))) : vatBalanceOn(db, day);
+}
+
+bool carries(DayState state)
+{
+    return state == DayState::OpenBeforeLater || state == DayState::ClosedBeforeLater;
+}
+
+bool isClosed(DayState state)
+{
+    return state == DayState::Closed || state == DayState::ClosedBeforeLater;
 }
 
 } // namespace
@@ -327,7 +382,7 @@ std::optional<ClosedDayBook> closeDayBook(kv::db::Database &db, const QDate &day
             kv::db::Transaction tx(db);
             // Every unit of work that books meanwhile has stored what it books, or waits
             // until the close is stored and then amends it.
-            lockDayCloses(db, true);
+            lockDayClosesAlone(db);
             // A closed day's figures are its close as it stands (every booking since moved it),
             // what its Show gives; else as the books hold them now, what came in since the Show
             // included.
@@ -352,11 +407,22 @@ std::optional<ClosedDayBook> closeDayBook(kv::db::Database &db, const QDate &day
         });
 }
 
+BookedBeforeOpening::BookedBeforeOpening(const QDate &day, const QDate &opening)
+    : std::runtime_error(QStringLiteral("Nothing can be booked on %1: the shop's books begin on "
+                                        "its opening date, %2.")
+                             .arg(day.toString(QStringLiteral("dd/MM/yyyy")),
+                                  opening.toString(QStringLiteral("dd/MM/yyyy")))
+                             .toStdString())
+{
+}
+
 DayBooking::DayBooking(kv::db::Database &db, std::initializer_list<QDate> days,
-                       kv::db::Attempt &attempt, Moves moves, DayRecords records)
+                       kv::db::Attempt &attempt, DayPart part, DayRecords records)
     : m_db(db)
-    , m_moves(moves)
+    , m_part(part)
     , m_records(records)
+    , m_told(part == DayPart::Records && records != DayRecords::All
+             && (unsigned(records) & ~unsigned(kToldRecords)) == 0)
 {
     std::vector<QDate> dates;
     for (const QDate &d : days)
@@ -366,20 +432,17 @@ DayBooking::DayBooking(kv::db::Database &db, std::initializer_list<QDate> days,
     dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
     if (dates.empty()) {
         m_days.push_back({QDate()});
-        lockDayCloses(db, attempt.lockAlone);
+        kv::db::lockNameForWorkThenRun(db, kDayCloseLock, attempt.lockAlone, {}, {}, {});
         return;
     }
-    const BookingStart start
-        = bookingStart(db, dates, attempt.lockAlone, moves == Moves::Records);
+    const bool sums = !knowsItsShare();
+    const BookingStart start = bookingStart(db, dates, attempt.lockAlone, sums);
     if (start.opening.isValid() && dates.front() < start.opening)
         throw BookedBeforeOpening(dates.front(), start.opening);
     bool alone = start.newRow;
     for (size_t i = 0; i < dates.size(); ++i) {
-        const auto [isClosed, later] = start.closedAndLater[i];
-        Day d {dates[i]};
-        d.state = isClosed ? (later ? DayState::ClosedBeforeLater : DayState::Closed)
-                           : (later ? DayState::OpenBeforeLater : DayState::Open);
-        alone |= later || (isClosed && moves == Moves::Records);
+        Day d {dates[i], start.days[i].first, start.days[i].second};
+        alone |= carries(d.state) || (isClosed(d.state) && sums);
         m_settle |= d.state != DayState::Open;
         m_days.push_back(d);
     }
@@ -393,27 +456,44 @@ DayBooking::DayBooking(kv::db::Database &db, std::initializer_list<QDate> days,
     }
     if (!m_settle)
         return;
-    bool carries = false;
+    // The day book from the first day on, where a day's rest is carried into later days.
+    std::map<QDate, std::optional<Money>> vats;
+    if (std::any_of(m_days.begin(), m_days.end(), [](const Day &d) { return carries(d.state); }))
+        m_firstBookDay = readBook(db, m_days.front().date, m_book, m_closeRests, &vats);
+    if (!sums)
+        return;
+    // What the unit's records are before its writes, and its rows' VAT balances where the unit
+    // moves them unseen: VAT moved on a day moves the balance of every later row, and the
+    // closes from there on are sent with it.
     for (Day &d : m_days) {
-        carries |= d.state == DayState::OpenBeforeLater || d.state == DayState::ClosedBeforeLater;
-        if (closed(d) && moves == Moves::Records)
+        if (isClosed(d.state))
             d.before = dayShare(db, d.date, DayPart::Records, {}, &d.vatBefore, records);
+        else if (carries(d.state))
+            d.vatBefore = vats.count(d.date) ? vats[d.date] : vatBalance(db, d.date);
     }
-    // VAT moved on a day moves the balance of every later row: the closes from there on are
-    // sent with it.
-    if (carries) {
-        std::vector<QDate> all;
-        for (const Day &d : m_days)
-            all.push_back(d.date);
-        m_vatBefore = vatBalances(db, all);
-    }
+}
+
+DayBooking::~DayBooking()
+{
+    // A transaction committed past its booking (the closes not amended): said in a build with
+    // debug checks. One left unfinished (refused, failed) ends without it.
+    Q_ASSERT_X(m_committed || m_db.inTransaction(), "DayBooking",
+               "a unit of work that books on a day commits through its DayBooking");
+}
+
+DayBooking::Day *DayBooking::dayOf(const QDate &date)
+{
+    for (Day &d : m_days)
+        if (d.date == date)
+            return &d;
+    return nullptr;
 }
 
 void DayBooking::changesBill(std::int32_t bill)
 {
     m_bills.push_back(bill);
     for (Day &d : m_days)
-        if (closed(d))
+        if (isClosed(d.state))
             d.before += dayShare(m_db, d.date, DayPart::Bills, {bill});
 }
 
@@ -422,56 +502,192 @@ void DayBooking::addedBill(std::int32_t bill)
     m_bills.push_back(bill);
 }
 
+void DayBooking::stored(DayRecords kind, const Money &amount)
+{
+    if (!m_told || !(kind & m_records) || !(kind & kToldRecords))
+        throw std::logic_error("a unit of work tells only records of the told kinds it names");
+    m_days.front().told += toldShare(kind, amount);
+}
+
+DayBooking::Day *DayBooking::keeps(const QDate &day)
+{
+    Day *d = dayOf(day);
+    if (!d)
+        return nullptr;
+    // A unit whose share is read as sums reads the row's VAT with them: its moves are written
+    // at once. So is a day's first row, with the balances of the row before it.
+    if (!knowsItsShare() || !d->hasRow) {
+        d->hasRow = true;
+        return nullptr;
+    }
+    return d;
+}
+
+void DayBooking::addVat(const Money &vat, const QDate &day)
+{
+    if (Day *d = dayOf(day))
+        d->vatMoved += vat;
+    if (Day *d = keeps(day))
+        d->vatKept += vat;
+    else
+        addVatToDayBook(m_db, vat, day);
+}
+
+void DayBooking::deduct(const QDate &day, const QString &accountType, const Money &amount)
+{
+    const bool vat = accountType == kVatAccount;
+    if (Day *d = dayOf(day); d && vat)
+        d->vatMoved -= amount;
+    if (Day *d = keeps(day))
+        (vat ? d->vatKept : d->restKept) -= amount;
+    else
+        deductFromDayBook(m_db, day, accountType, amount);
+}
+
+void DayBooking::commit(kv::db::Transaction &tx)
+{
+    settle();
+    m_committed = true;
+    tx.commit();
+}
+
 void DayBooking::settle()
 {
-    if (!m_settle)
-        return;
+    std::vector<Statement> writes;
     std::set<QDate> changed;
-    std::optional<QDate> opening;
-    const auto openingDate = [&] {
-        if (!opening)
-            opening = openingDay(m_db);
-        return *opening;
+    // The day book's first day as the lock was taken, unless the unit added a row before it.
+    std::optional<QDate> openingDate;
+    const auto opening = [&] {
+        if (!openingDate)
+            openingDate = m_firstBookDay.isValid() && m_firstBookDay <= m_days.front().date
+                ? openingDay(m_firstBookDay)
+                : openingDay(m_db);
+        return *openingDate;
     };
-    const bool billsAlone = m_moves == Moves::Bills;
-    for (const Day &d : m_days) {
-        if (d.state == DayState::OpenBeforeLater)
-            restateOpenDay(m_db, d.date, openingDate());
-        if (closed(d)) {
-            std::optional<Money> vat;
-            const DaySummary after = billsAlone
-                ? dayShare(m_db, d.date, DayPart::Bills, m_bills)
-                : dayShare(m_db, d.date, DayPart::Records, {}, &vat, m_records);
+    const auto bookRow = [&](const QDate &day) -> BookRow * {
+        const auto at = std::lower_bound(m_book.begin(), m_book.end(), day,
+                                         [](const BookRow &r, const QDate &d) { return r.day < d; });
+        return at != m_book.end() && at->day == day ? &*at : nullptr;
+    };
+    // A day that had no row as the unit began may have one now, which the carry starts from.
+    if (std::any_of(m_days.begin(), m_days.end(), [](const Day &d) { return carries(d.state); })
+        && std::any_of(m_days.begin(), m_days.end(),
+                       [&](const Day &d) { return !bookRow(d.date); }))
+        m_firstBookDay = readBook(m_db, m_days.front().date, m_book, m_closeRests, nullptr);
+    for (Day &d : m_days) {
+        // Whether the unit moved the day's VAT balance: through the booking, and where it moves
+        // the balance unseen as well (its share read as sums), what the row holds now against
+        // before.
+        bool vatMoved = !d.vatMoved.isZero();
+        // The day's row moves by what the unit kept of its moves, and a closed day's by what a
+        // unit that moves bills moved of it.
+        Money rest = d.restKept;
+        DaySummary moved;
+        if (d.state == DayState::OpenBeforeLater) {
+            // Its rest as its records give it now, with everything the unit wrote before.
+            if (!rest.isZero())
+                writes.push_back(dayRowMove(d.date, QString(), rest));
+            if (!d.vatKept.isZero())
+                writes.push_back(dayRowMove(d.date, kVatAccount, d.vatKept));
+            m_db.together(writes);
+            writes.clear();
+            if (!knowsItsShare())
+                vatMoved |= vatBalance(m_db, d.date) != d.vatBefore;
+            const auto row = m_db.firstRow(
+                QStringLiteral("SELECT PreviousAmount, RestAmount FROM AccountRecord WHERE "
+                               "RecordDate = ?"),
+                {d.date});
+            if (row) {
+                BookRow now {d.date, Money::fromVariant(row->at(0)), Money::fromVariant(row->at(1))};
+                const std::optional<DaySummary> figures = workOutDay(m_db, d.date, opening());
+                if (figures && (figures->previous != now.previous || figures->rest != now.rest)) {
+                    now.previous = figures->previous;
+                    now.rest = figures->rest;
+                    writes.push_back({QStringLiteral("UPDATE AccountRecord SET PreviousAmount = "
+                                                     "?, RestAmount = ? WHERE RecordDate = ?"),
+                                      {now.previous.toVariant(), now.rest.toVariant(), d.date}});
+                }
+                if (BookRow *kept = bookRow(d.date))
+                    *kept = now;
+                else
+                    m_book.insert(std::lower_bound(m_book.begin(), m_book.end(), d.date,
+                                                   [](const BookRow &r, const QDate &day) {
+                                                       return r.day < day;
+                                                   }),
+                                  now);
+            }
+        } else {
+            if (isClosed(d.state)) {
+                if (m_part == DayPart::Bills) {
+                    moved = dayShare(m_db, d.date, DayPart::Bills, m_bills) - d.before;
+                    rest += moved.rest;
+                } else if (m_told) {
+                    moved = d.told;
+                } else {
+                    std::optional<Money> vat;
+                    moved = dayShare(m_db, d.date, DayPart::Records, {}, &vat, m_records)
+                        - d.before;
+                    vatMoved |= vat != d.vatBefore;
+                }
+            }
+            // The row first, then its close (the lock order). A unit whose share is read from
+            // what it stored adds what it moved (units on the day side by side add up whatever
+            // their order); one that holds the day alone sets the row from the close. The VAT
+            // moves every later row's balance as well: with none, the day's row is moved once.
+            if (!d.vatKept.isZero() && !rest.isZero() && !carries(d.state)) {
+                writes.push_back({QStringLiteral("UPDATE AccountRecord SET VatAmount = "
+                                                 "COALESCE(VatAmount, 0) + ?, RestAmount = "
+                                                 "COALESCE(RestAmount, 0) + ? WHERE RecordDate = ?"),
+                                  {d.vatKept.toVariant(), rest.toVariant(), d.date}});
+            } else {
+                if (!rest.isZero())
+                    writes.push_back(dayRowMove(d.date, QString(), rest));
+                if (!d.vatKept.isZero())
+                    writes.push_back(dayRowMove(d.date, kVatAccount, d.vatKept));
+            }
+            BookRow *row = bookRow(d.date);
+            if (row)
+                row->rest += rest;
+            if (moved != DaySummary()) {
+                const auto close = m_closeRests.find(d.date);
+                if (!knowsItsShare()) {
+                    writes.push_back({QStringLiteral("UPDATE AccountRecord SET RestAmount = "
+                                                     "(SELECT c.RestAmount FROM DayClose c WHERE "
+                                                     "c.RecordDate = ?) + ? WHERE RecordDate = ?"),
+                                      {d.date, moved.rest.toVariant(), d.date}});
+                    if (row && close != m_closeRests.end())
+                        row->rest = close->second + moved.rest;
+                }
+                writes.push_back(closeMoved(d.date, moved));
+                if (close != m_closeRests.end())
+                    close->second += moved.rest;
+                changed.insert(d.date);
+            }
             // A bill stored or changed moves its day's close; the VAT the drawer took with it,
-            // or VAT moved by the day's other records, is in the close's call as well.
-            if (amendClose(m_db, d.date, after - d.before, billsAlone)
-                || (billsAlone ? !m_bills.empty() : vat != d.vatBefore))
+            // or moved by the day's other records, is in the close's call as well.
+            if (isClosed(d.state) && (vatMoved || (m_part == DayPart::Bills && !m_bills.empty())))
                 changed.insert(d.date);
         }
-        if (d.state == DayState::OpenBeforeLater || d.state == DayState::ClosedBeforeLater)
-            carryForward(m_db, d.date, openingDate(), changed);
+        if (carries(d.state) && bookRow(d.date)) {
+            carryForward(m_book, m_closeRests, d.date, opening(), writes, changed);
+            // VAT moved on a day moves the balance of every later row.
+            if (vatMoved)
+                for (auto later = m_closeRests.upper_bound(d.date); later != m_closeRests.end();
+                     ++later)
+                    changed.insert(later->first);
+        }
     }
-    if (!m_vatBefore.empty()) {
-        std::vector<QDate> all;
-        for (const Day &d : m_days)
-            all.push_back(d.date);
-        const auto vatNow = vatBalances(m_db, all);
-        for (const QDate &day : all)
-            if (vatNow.at(day) != m_vatBefore.at(day)) {
-                for (kv::db::RecordSet rs = m_db.query(
-                         QStringLiteral("SELECT RecordDate FROM DayClose WHERE RecordDate >= ?"),
-                         {day});
-                     !rs.eof(); rs.moveNext())
-                    changed.insert(rs.field(0).toDate());
-                break;
-            }
-    }
-    queueDayCloses(m_db, changed);
+    const std::optional<Statement> keep = dayClosesKept(changed);
+    if (keep)
+        writes.push_back(*keep);
+    m_db.together(writes);
+    if (keep)
+        sendQueuedCallsMeanwhile();
 }
 
 void setOpeningAmount(kv::db::Database &db, const QDate &openingDate, const Money &amount)
 {
-    lockDayCloses(db, true);
+    lockDayClosesAlone(db);
     const auto row = db.firstRow(
         QStringLiteral("SELECT PreviousAmount FROM AccountRecord WHERE RecordDate = ?"),
         {openingDate});

@@ -76,30 +76,33 @@ QString dayBillsSql()
                           "NULL FROM product_sales WHERE invoice_date = ?");
 }
 
-// Some of the day's bills, by number; no wholesale quantity. Found by their numbers whatever
-// the day's size: the day is weighed in a form no index of it serves.
+// Some of the day's bills, by number, each with its lines of the day counted (off the index
+// of the day's lines by bill); no wholesale quantity. Found by their numbers whatever the day's
+// size: the day is weighed in a form no index of it serves.
 const QString &someBillsSql(const kv::db::Database &db)
 {
     static const kv::db::OncePerEngine<QString> made([](const kv::db::Dialect &d) {
         return QStringLiteral("SELECT 0, a.SBillNo, a.TotalAmount, a.TotalDiscount, "
-                              "a.GrossAmount, a.PaymentType, a.Status FROM SaleAccount a WHERE "
-                              "CASE WHEN a.SaleDate = ? THEN 1 ELSE 0 END = 1 AND %1")
+                              "a.GrossAmount, a.PaymentType, a.Status, (SELECT COUNT(*) FROM "
+                              "SaleDetail d WHERE d.SaleDate = ? AND d.SBillno = a.SBillNo) FROM "
+                              "SaleAccount a WHERE CASE WHEN a.SaleDate = ? THEN 1 ELSE 0 END = 1 "
+                              "AND %1")
             .arg(d.isOneOf(QStringLiteral("a.SBillNo")));
     });
     return made.of(db.dialect());
 }
 
-// The day's bills (all, or those of `only`) into `out`.
+// The day's bills (all, or those of `only`, their lines counted as countDayLines counts them)
+// into `out`.
 void readDayRows(kv::db::Database &db, DayBills &out,
                  const std::vector<std::int32_t> *only = nullptr)
 {
     // kept prepared on the connection: every Show runs it
     kv::db::Cursor c(db, only ? someBillsSql(db) : dayBillsSql(), kv::db::Cursor::Keep::Yes);
     c.bind(1, out.day);
+    c.bind(2, out.day);
     if (only)
-        c.bind(2, db.dialect().numberList(*only));
-    else
-        c.bind(2, out.day);
+        c.bind(3, db.dialect().numberList(*only));
     Statuses statuses;
     while (c.next()) {
         if (c.int32(0) != 0) {
@@ -110,6 +113,10 @@ void readDayRows(kv::db::Database &db, DayBills &out,
         // a bill without a number has no lines (marked until they are counted)
         out.bills.push_back({c.int32(1), c.money(2), c.money(3), c.money(4), paymentKind(c, 5),
                              statuses.column(c, 6), numbered ? 0 : -1, c.isNull(4)});
+        if (!only || !numbered)
+            continue;
+        DayBill &b = out.bills.back();
+        (b.isKept() ? out.keptPieces : b.pieces) += c.integer(7);
     }
 }
 
@@ -308,7 +315,8 @@ DayBills readDayBills(kv::db::Database &db, const QDate &day,
     const auto byBill = [](const DayBill &a, const DayBill &b) { return a.bill < b.bill; };
     if (!std::is_sorted(out.bills.begin(), out.bills.end(), byBill))
         std::sort(out.bills.begin(), out.bills.end(), byBill);
-    countDayLines(db, out);
+    if (!only)
+        countDayLines(db, out);
     // a bill without a number has none
     for (DayBill &b : out.bills)
         b.pieces = std::max<std::int64_t>(b.pieces, 0);

@@ -153,40 +153,24 @@ Money restOf(const DaySummary &s)
 
 DaySummary &operator+=(DaySummary &a, const DaySummary &b)
 {
-    a.totalSale += b.totalSale;
-    a.cash += b.cash;
-    a.card += b.card;
-    a.condAmount += b.condAmount;
-    a.condInvoices += b.condInvoices;
-    a.discount += b.discount;
-    a.refund += b.refund;
-    a.quantity += b.quantity;
-    a.deposit += b.deposit;
-    a.expense += b.expense;
-    a.previous += b.previous;
-    a.cardReceive += b.cardReceive;
-    a.advance += b.advance;
-    a.rest += b.rest;
+    for (const CloseColumn &column : closeColumns()) {
+        if (column.money)
+            a.*column.money += b.*column.money;
+        else
+            a.*column.count += b.*column.count;
+    }
     return a;
 }
 
 DaySummary operator-(const DaySummary &a, const DaySummary &b)
 {
-    DaySummary d;
-    d.totalSale = a.totalSale - b.totalSale;
-    d.cash = a.cash - b.cash;
-    d.card = a.card - b.card;
-    d.condAmount = a.condAmount - b.condAmount;
-    d.condInvoices = a.condInvoices - b.condInvoices;
-    d.discount = a.discount - b.discount;
-    d.refund = a.refund - b.refund;
-    d.quantity = a.quantity - b.quantity;
-    d.deposit = a.deposit - b.deposit;
-    d.expense = a.expense - b.expense;
-    d.previous = a.previous - b.previous;
-    d.cardReceive = a.cardReceive - b.cardReceive;
-    d.advance = a.advance - b.advance;
-    d.rest = a.rest - b.rest;
+    DaySummary d = a;
+    for (const CloseColumn &column : closeColumns()) {
+        if (column.money)
+            d.*column.money -= b.*column.money;
+        else
+            d.*column.count -= b.*column.count;
+    }
     return d;
 }
 
@@ -267,6 +251,87 @@ constexpr RecordsBranch kRecordsBranches[] = {
      "SELECT 10, NULL, VatAmount, NULL, NULL, NULL FROM AccountRecord WHERE RecordDate = ?"},
 };
 
+// One row of the records' reading (kRecordsBranches), or a record a unit of work stored as
+// that reading would give it: its branch's number and its columns.
+struct RecordRow
+{
+    int branch = 0;
+    bool intoTheDrawer = false; // of a payment (branches 7 and 8): its kind brings money in
+    Money a, b;
+    std::optional<Money> due; // the condition invoices' (branch 0)
+    std::int64_t count = 0;
+    bool aNull = false;
+};
+
+// What the rows of the records' reading add up to, one row at a time.
+class RecordsTally
+{
+public:
+    void add(const RecordRow &r)
+    {
+        switch (r.branch) {
+        case 0:
+            // wholesale invoices (condition sales apart), and the condition invoices
+            m_sales.total += r.a;
+            m_sales.discount += r.b;
+            if (r.due) {
+                m_s.condAmount = *r.due;
+                m_s.condInvoices = r.count;
+            }
+            break;
+        case 1: m_s.deposit = r.a; break;
+        case 2: m_s.expense = r.a; break;
+        case 3: m_s.advance = r.a; break;
+        case 4: m_s.cardReceive = r.a; break;
+        case 5:
+        case 6: {
+            // A re-save or a return counts on the day it was made, not on its invoice's.
+            const bool made = r.branch == 5;
+            m_sales.total += made ? r.a : Money() - r.a;
+            m_sales.discount += made ? r.b : Money() - r.b;
+            m_s.quantity += made ? r.count : -r.count;
+            break;
+        }
+        case 7:
+            // a customer's payment
+            (r.intoTheDrawer ? m_sales.cash : m_sales.card) += r.a;
+            m_sales.discount += r.b;
+            break;
+        case 8:
+            // What the day book's VAT took in from customers' money on the day (a receipt's
+            // VAT, or VAT an invoice's change moved between the drawer's cash and the VAT) is
+            // counted there, not as cash.
+            (r.intoTheDrawer ? m_sales.cash : m_sales.card) -= r.a;
+            break;
+        case 9:
+            if (!r.aNull)
+                m_s.quantity += r.a.toWholeBanker();
+            break;
+        case 10:
+            m_vat = r.a;
+            break;
+        }
+    }
+    // The share the rows give; its previous amount is nothing, its rest what the share moves.
+    DaySummary share() const
+    {
+        DaySummary s = m_s;
+        s.totalSale = m_sales.total;
+        s.cash = m_sales.cash;
+        s.card = m_sales.card;
+        s.discount = m_sales.discount;
+        s.rest = restOf(s);
+        return s;
+    }
+    // The day-book row's VAT balance read with them (none without the row).
+    const std::optional<Money> &vat() const { return m_vat; }
+
+private:
+    DaySummary m_s;
+    DayFigures m_sales;
+    std::optional<Money> m_vat;
+};
+
 // What the day's records other than its bills of the kinds named (every kind: each reader of
 // the day) give of its figures: the wholesale invoices and their pieces, the re-saves and
 // returns made on it, the customers' payments less the VAT the day book took of them, the
@@ -292,62 +357,22 @@ DaySummary recordsShare(kv::db::Database &db, const QDate &date,
     }
     kv::db::Cursor c(db, branches.join(QStringLiteral(" UNION ALL ")), kv::db::Cursor::Keep::Yes);
     c.bind(values);
-    DaySummary s;
-    DayFigures sales;
-    if (vat)
-        vat->reset();
+    RecordsTally tally;
     while (c.next()) {
-        const Money a = c.money(2), b = c.money(3);
-        switch (c.int32(0)) {
-        case 0:
-            // wholesale invoices (condition sales apart), and the condition invoices
-            sales.total += a;
-            sales.discount += b;
-            if (!c.isNull(4)) {
-                s.condAmount = c.money(4);
-                s.condInvoices = c.integer(5);
-            }
-            break;
-        case 1: s.deposit = a; break;
-        case 2: s.expense = a; break;
-        case 3: s.advance = a; break;
-        case 4: s.cardReceive = a; break;
-        case 5:
-        case 6: {
-            // A re-save or a return counts on the day it was made, not on its invoice's.
-            const bool made = c.int32(0) == 5;
-            sales.total += made ? a : Money() - a;
-            sales.discount += made ? b : Money() - b;
-            s.quantity += made ? c.integer(5) : -c.integer(5);
-            break;
-        }
-        case 7:
-            // a customer's payment
-            (intoTheDrawer(paymentKindOf(c.utf8(1))) ? sales.cash : sales.card) += a;
-            sales.discount += b;
-            break;
-        case 8:
-            // What the day book's VAT took in from customers' money on the day (a receipt's
-            // VAT, or VAT an invoice's change moved between the drawer's cash and the VAT) is
-            // counted there, not as cash.
-            (intoTheDrawer(paymentKindOf(c.utf8(1))) ? sales.cash : sales.card) -= a;
-            break;
-        case 9:
-            if (!c.isNull(2))
-                s.quantity += a.toWholeBanker();
-            break;
-        case 10:
-            if (vat)
-                *vat = a;
-            break;
-        }
+        RecordRow r {c.int32(0)};
+        r.a = c.money(2);
+        r.b = c.money(3);
+        r.aNull = c.isNull(2);
+        if (r.branch == 7 || r.branch == 8)
+            r.intoTheDrawer = intoTheDrawer(paymentKindOf(c.utf8(1)));
+        if (!c.isNull(4))
+            r.due = c.money(4);
+        r.count = c.integer(5);
+        tally.add(r);
     }
-    s.totalSale = sales.total;
-    s.cash = sales.cash;
-    s.card = sales.card;
-    s.discount = sales.discount;
-    s.rest = restOf(s);
-    return s;
+    if (vat)
+        *vat = tally.vat();
+    return tally.share();
 }
 
 // The day's figures from its records (whether it is closed or not), by the cash book's rule;
@@ -385,32 +410,73 @@ DaySummary dayShare(kv::db::Database &db, const QDate &day, DayPart part,
     return recordsShare(db, day, vat, records);
 }
 
-const char *const kCloseColumns
-    = "TotalSales, CashAmount, CardAmount, CondAmount, CondInvoice, TotalDiscount, "
-      "CustomerRefund, SoldQuantity, DepositAmount, DailyExpense, PreviousAmount, CardReceive, "
-      "Advanced, RestAmount";
+DaySummary toldShare(DayRecords kind, const Money &amount)
+{
+    // The reading's branch of the kind: a sum of its records' amounts alone.
+    RecordsTally tally;
+    for (size_t i = 0; i < std::size(kRecordsBranches); ++i)
+        if (kRecordsBranches[i].kind == kind) {
+            tally.add({int(i), false, amount});
+            break;
+        }
+    return tally.share();
+}
+
+std::span<const CloseColumn> closeColumns()
+{
+    static const CloseColumn columns[] = {
+        {"TotalSales", &DaySummary::totalSale},
+        {"CashAmount", &DaySummary::cash},
+        {"CardAmount", &DaySummary::card},
+        {"CondAmount", &DaySummary::condAmount},
+        {"CondInvoice", nullptr, &DaySummary::condInvoices},
+        {"TotalDiscount", &DaySummary::discount},
+        {"CustomerRefund", &DaySummary::refund},
+        {"SoldQuantity", nullptr, &DaySummary::quantity},
+        {"DepositAmount", &DaySummary::deposit},
+        {"DailyExpense", &DaySummary::expense},
+        {"PreviousAmount", &DaySummary::previous},
+        {"CardReceive", &DaySummary::cardReceive},
+        {"Advanced", &DaySummary::advance},
+        {"RestAmount", &DaySummary::rest},
+    };
+    return columns;
+}
+
+const QString &closeColumnList()
+{
+    static const QString list = [] {
+        QStringList names;
+        for (const CloseColumn &column : closeColumns())
+            names << QLatin1String(column.name);
+        return names.join(QStringLiteral(", "));
+    }();
+    return list;
+}
+
+QVariantList closeValues(const DaySummary &c)
+{
+    QVariantList values;
+    for (const CloseColumn &column : closeColumns())
+        values << (column.money ? (c.*column.money).toVariant()
+                                : QVariant::fromValue(qint64(c.*column.count)));
+    return values;
+}
 
 namespace {
 
-// A close from the columns of kCloseColumns, from `first` on.
+// A close from the columns of closeColumnList(), from `first` on.
 DaySummary closeOf(const kv::db::RecordSet &rs, int first)
 {
-    const auto money = [&](int i) { return Money::fromVariant(rs.field(first + i)); };
     DaySummary c;
-    c.totalSale = money(0);
-    c.cash = money(1);
-    c.card = money(2);
-    c.condAmount = money(3);
-    c.condInvoices = rs.field(first + 4).toLongLong();
-    c.discount = money(5);
-    c.refund = money(6);
-    c.quantity = rs.field(first + 7).toLongLong();
-    c.deposit = money(8);
-    c.expense = money(9);
-    c.previous = money(10);
-    c.cardReceive = money(11);
-    c.advance = money(12);
-    c.rest = money(13);
+    int i = first;
+    for (const CloseColumn &column : closeColumns()) {
+        const QVariant value = rs.field(i++);
+        if (column.money)
+            c.*column.money = Money::fromVariant(value);
+        else
+            c.*column.count = value.toLongLong();
+    }
     return c;
 }
 
@@ -486,11 +552,18 @@ Money previousAmount(kv::db::Database &db, const QDate &date, const QDate &openi
 
 QDate openingDay(kv::db::Database &db)
 {
-    const QDate profile = shopProfile(QStringLiteral("OpeningDate")).toDate();
-    if (profile.isValid())
-        return profile;
-    return db.scalar(QStringLiteral("SELECT MIN(RecordDate) FROM AccountRecord")).toDate();
+    const QDate profile = openingDay(QDate());
+    return profile.isValid() ? profile
+                             : db.scalar(QString::fromLatin1(kFirstBookDay)).toDate();
 }
+
+QDate openingDay(const QDate &firstBookDay)
+{
+    const QDate profile = shopProfile(QStringLiteral("OpeningDate")).toDate();
+    return profile.isValid() ? profile : firstBookDay;
+}
+
+const char *const kFirstBookDay = "SELECT MIN(RecordDate) FROM AccountRecord";
 
 DayReading readDay(kv::db::Database &db, const QDate &day, const QDate &openingDate)
 {
@@ -606,7 +679,7 @@ std::optional<DaySummary> dayClose(kv::db::Database &db, const QDate &day)
 {
     const kv::db::RecordSet rs
         = db.query(QStringLiteral("SELECT %1 FROM DayClose WHERE RecordDate = ?")
-                       .arg(QLatin1String(kCloseColumns)),
+                       .arg(closeColumnList()),
                    {day});
     if (rs.eof())
         return std::nullopt;
@@ -619,7 +692,7 @@ std::map<QDate, DaySummary> dayCloses(kv::db::Database &db, const QDate &first, 
     for (kv::db::RecordSet rs
          = db.query(QStringLiteral("SELECT RecordDate, %1 FROM DayClose WHERE RecordDate "
                                    "BETWEEN ? AND ?")
-                        .arg(QLatin1String(kCloseColumns)),
+                        .arg(closeColumnList()),
                     {first, last});
          !rs.eof(); rs.moveNext())
         out.emplace(rs.field(0).toDate(), closeOf(rs, 1));

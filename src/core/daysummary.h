@@ -54,6 +54,14 @@ constexpr bool operator&(DayRecords a, DayRecords b)
 {
     return (unsigned(a) & unsigned(b)) != 0;
 }
+// The kinds whose share of the day is the sum of their records' amounts, whatever else the
+// records hold: a unit of work that stores only such records can tell its share from what it
+// stored (kv::core::DayBooking::stored).
+inline constexpr DayRecords kToldRecords = DayRecords::Expenses | DayRecords::Advances;
+
+// The two parts of a day's records whose shares of its figures add up to the day's: its bills
+// (and the VAT the drawer took with them), and its other records (DayRecords).
+enum class DayPart { Bills, Records };
 
 // One day as the operation summary's Show reads it: the day's figures (a closed day's as its
 // close stored them), none when the day's book did not move; and the SMS number, read with
@@ -88,6 +96,8 @@ std::map<QDate, DaySummary> daySummaries(kv::db::Database &db, const QDate &firs
 kv::Money previousAmount(kv::db::Database &db, const QDate &date, const QDate &openingDate);
 // The shop's opening date: the loaded profile's, else the first day of the day book.
 QDate openingDay(kv::db::Database &db);
+// The same where the day book's first day was read already (kFirstBookDay).
+QDate openingDay(const QDate &firstBookDay);
 
 // ---- The closes
 

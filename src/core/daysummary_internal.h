@@ -9,8 +9,11 @@
 
 #include "daysummary.h"
 
+#include <QVariantList>
+
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace kv::core {
@@ -32,17 +35,32 @@ std::optional<DaySummary> workOutDay(kv::db::Database &db, const QDate &date,
 // invoices and their pieces, the re-saves and returns made on it, the customers' payments, the
 // condition invoices, the day book's money). Its previous amount is nothing, its rest what the
 // share moves. What the day's bills give and what its other records give add up to workOutDay
-// less the previous amount.
-enum class DayPart { Bills, Records };
-// `vat`, when given with the day's other records, takes its day-book row's VAT balance, read
-// with them (none without the row).
+// less the previous amount. `vat`, when given with the day's other records, takes its day-book
+// row's VAT balance, read with them (none without the row).
 DaySummary dayShare(kv::db::Database &db, const QDate &day, DayPart part,
                     const std::vector<std::int32_t> &bills = {},
                     std::optional<kv::Money> *vat = nullptr,
                     DayRecords records = DayRecords::All);
+// The share records of one of kToldRecords' kinds whose amounts come to `amount` give, counted
+// as the day's reading counts them.
+DaySummary toldShare(DayRecords kind, const kv::Money &amount);
 
-// The columns a close is stored in, in DaySummary's order.
-extern const char *const kCloseColumns;
+// The columns a close is stored in, each with the figure it holds (a sum or a count): the one
+// list the closes are read, written, added and taken apart by.
+struct CloseColumn
+{
+    const char *name;
+    kv::Money DaySummary::*money = nullptr;
+    std::int64_t DaySummary::*count = nullptr;
+};
+std::span<const CloseColumn> closeColumns();
+// Their names, in their order, for a statement ("TotalSales, CashAmount, ...").
+const QString &closeColumnList();
+// A close's figures as the values of its columns, in their order.
+QVariantList closeValues(const DaySummary &close);
+
+// The statement that reads the day book's first day.
+extern const char *const kFirstBookDay;
 
 // A day-book row as the carrying forward reads it.
 struct BookRow

@@ -55,6 +55,19 @@ bool linkGone(const kv::db::DbError &e, const Database &office)
     return e.isConnectionLost() || !office.isOpen();
 }
 
+// The statement that keeps the calls of `procedure` for the keys `rows` gives (a SELECT of
+// them as c1). One statement: a record kept already stays kept, and one whose call is being
+// sent goes again (the call may carry it as it was); one kept meanwhile by a unit of another
+// till is the same row (the unique index decides, once that unit has committed).
+QString keepCallsSql(const QString &rows)
+{
+    return QStringLiteral("INSERT INTO HeadOfficeQueue (procedure_name, record_key, queued_at, "
+                          "refusals) SELECT ?, l.c1, ?, 0 FROM (%1) l WHERE l.c1 IS NOT NULL ON "
+                          "CONFLICT (procedure_name, record_key) DO UPDATE SET taken_by = NULL, "
+                          "taken_at = NULL WHERE HeadOfficeQueue.taken_by IS NOT NULL")
+        .arg(rows);
+}
+
 } // namespace
 
 void queueHeadOfficeCalls(Database &db, const QString &procedure, const QStringList &keys)
@@ -65,15 +78,20 @@ void queueHeadOfficeCalls(Database &db, const QString &procedure, const QStringL
     once.removeDuplicates();
     QVariantList values {procedure, kv::clock::now()};
     values << textList(db, once);
-    // One statement: a record kept already stays kept, and one whose call is being sent goes
-    // again (the call may carry it as it was); one kept meanwhile by a unit of another till is
-    // the same row (the unique index decides, once that unit has committed).
-    db.exec(QStringLiteral("INSERT INTO HeadOfficeQueue (procedure_name, record_key, queued_at, "
-                           "refusals) SELECT ?, l.c1, ?, 0 FROM (%1) l WHERE l.c1 IS NOT NULL ON "
-                           "CONFLICT (procedure_name, record_key) DO UPDATE SET taken_by = NULL, "
-                           "taken_at = NULL WHERE HeadOfficeQueue.taken_by IS NOT NULL")
-                .arg(textListRows(db)),
-            values);
+    db.exec(keepCallsSql(textListRows(db)), values);
+}
+
+kv::db::Statement headOfficeCallsKept(const QString &procedure, const QStringList &keys)
+{
+    QStringList once = keys;
+    once.removeDuplicates();
+    QStringList rows;
+    QVariantList values {procedure, kv::clock::now()};
+    for (const QString &key : once) {
+        rows << QStringLiteral("SELECT ? AS c1");
+        values << key;
+    }
+    return {keepCallsSql(rows.join(QStringLiteral(" UNION ALL "))), values};
 }
 
 void addQueuedCallArguments(const QString &procedure, QueuedCallArguments arguments)

@@ -38,6 +38,9 @@ inline constexpr int kTakenCallLapseMinutes = 10;
 // stays kept once), inside the caller's transaction. A record whose call a till is sending
 // meanwhile is kept again: that call may carry the record as it was, so it goes once more.
 void queueHeadOfficeCalls(kv::db::Database &db, const QString &procedure, const QStringList &keys);
+// The same as one statement, each key a value of its own, for a unit of work that sends it with
+// other statements in one round trip (kv::db::Database::together).
+kv::db::Statement headOfficeCallsKept(const QString &procedure, const QStringList &keys);
 
 // How the subsystem whose records they are makes the call of a kept record now: its arguments,
 // or nothing when the record is gone (its row is dropped then). Registered at start-up.

@@ -453,8 +453,7 @@ void finishReturnsOnce(Database &db, const ReturnShop &asked, FinishedReturns &f
                        kv::db::Attempt &attempt)
 {
     kv::db::Transaction tx(db);
-    // The returns and the VAT they move are the business day's, also after its close (which
-    // they amend).
+    // The returns and the VAT they move are the business day's.
     ReturnShop shop = asked;
     shop.bookDay = shop.today = asked.bookDay.isValid() ? asked.bookDay : asked.today;
     kv::core::DayBooking booking(db, shop.bookDay, attempt);
@@ -472,8 +471,7 @@ void finishReturnsOnce(Database &db, const ReturnShop &asked, FinishedReturns &f
     for (const QString &customer : customers)
         kv::wholesale::applyCustomerCredit(db, customer, shop.vatRate, shop.bookDay,
                                            kv::clock::now(), finished.mirror);
-    booking.settle();
-    kv::db::commitWith(tx, finished);
+    booking.commitWith(tx, finished);
 }
 
 } // namespace

@@ -202,7 +202,7 @@ SavedReceipt saveReceiptOnce(kv::db::Database &db, const ReceiptEntry &e, const 
     const std::int64_t owing = less.toWholeBanker() + paidWhole;
     SavedReceipt saved;
     kv::db::Transaction tx(db);
-    // The day the money comes in: the business day, also after its close (which it amends).
+    // The day the money comes in: the business day.
     const QDate day = kv::core::businessDay(c.now);
     kv::core::DayBooking booking(db, day, attempt);
     kv::wholesale::settleEarlierReceiptsOf(db, e.customerCode, saved.calls);
@@ -338,8 +338,7 @@ SavedReceipt saveReceiptOnce(kv::db::Database &db, const ReceiptEntry &e, const 
     for (const auto &[invoice, before] : paidOn)
         kv::wholesale::moveCollectedVat(db, e.customerCode, invoice, before, gVatRate, day, key,
                                         e.type);
-    booking.settle();
-    return kv::db::commitWith(tx, std::move(saved));
+    return booking.commitWith(tx, std::move(saved));
 }
 
 } // namespace

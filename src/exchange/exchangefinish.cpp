@@ -85,9 +85,8 @@ public:
     StoredExchange run(kv::db::Attempt &attempt)
     {
         kv::db::Transaction tx(m_db);
-        // The exchange is the day's the screen shows, also after the day's close (which it
-        // amends).
-        kv::core::DayBooking booking(m_db, m_date, attempt, kv::core::DayBooking::Moves::Bills);
+        // The exchange is the day's the screen shows.
+        kv::core::DayBooking booking(m_db, m_date, attempt, kv::core::DayPart::Bills);
         booking.changesBill(std::int32_t(m_oldNumber));
         step(u"frmchangeproduct_save_sale_account");
         frmchangeproduct_save_sale_account();
@@ -113,7 +112,7 @@ public:
                 : -(m_bill.balance - (m_oldGross - m_bill.grossAmount));
             if (m_bill.payable || !vat.isZero()) {
                 step(u"zunik_AddVatToDayBook");
-                kv::core::addVatToDayBook(m_db, vat, m_date);
+                booking.addVat(vat, m_date);
             }
         }
         if (m_bill.payable && m_bill.paymentType == PaymentKind::Card) {
@@ -125,8 +124,7 @@ public:
         }
         step(u"discount_record");
         saveDiscountRecord();
-        booking.settle();
-        return kv::db::commitWith(tx, std::move(m_out));
+        return booking.commitWith(tx, std::move(m_out));
     }
 
 private:

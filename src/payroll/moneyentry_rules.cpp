@@ -159,7 +159,7 @@ std::variant<Notice, HeadOfficeCall> saveMoneyEntry(kv::db::Database &db, EntryK
     return kv::db::retryTransientFor<std::variant<Notice, HeadOfficeCall>>(
         db, [&](kv::db::Attempt &attempt) -> std::variant<Notice, HeadOfficeCall> {
             kv::db::Transaction tx(db);
-            // An advance is its date's, also after that day's close (which it amends).
+            // An advance is booked on its date.
             std::optional<kv::core::DayBooking> booking;
             if (kind == EntryKind::Advance)
                 booking.emplace(db, entry.date, attempt, kv::core::DayRecords::Advances);
@@ -173,10 +173,12 @@ std::variant<Notice, HeadOfficeCall> saveMoneyEntry(kv::db::Database &db, EntryK
                              w(k.time)),
                     {entry.code, amount.toVariant(), entry.month, entry.reason, date, time});
             if (booking) {
-                kv::core::deductFromDayBook(db, date, kCashAccount, amount);
-                booking->settle();
+                booking->stored(kv::core::DayRecords::Advances, amount);
+                booking->deduct(date, kCashAccount, amount);
+                booking->commit(tx);
+            } else {
+                tx.commit();
             }
-            tx.commit();
             return HeadOfficeCall {w(k.procedure),
                                    {entry.code, amount.toDouble(), entry.month, entry.reason,
                                     date, time}};

@@ -477,8 +477,8 @@ StoredSale storeSaleOnce(Database &db, const SaleBill &bill, const FinishInput &
 {
     StoredSale sale;
     kv::db::Transaction tx(db);
-    // The bill is the day's the screen shows, also after the day's close (which it amends).
-    kv::core::DayBooking booking(db, in.saleDate, attempt, kv::core::DayBooking::Moves::Bills);
+    // The bill is the day's the screen shows.
+    kv::core::DayBooking booking(db, in.saleDate, attempt, kv::core::DayPart::Bills);
     sale.saleDate = in.saleDate;
 
     sale.billNumber = insertSaleAccount(db, bill, in);
@@ -551,7 +551,7 @@ StoredSale storeSaleOnce(Database &db, const SaleBill &bill, const FinishInput &
     // The day book keeps the VAT the drawer took: a cash sale's. A card sale's and a credit
     // sale's (the debtor is charged it with the goods) never pass through the drawer.
     if (kv::core::intoTheDrawer(bill.paymentType) && bill.settings().hasVat())
-        kv::core::addVatToDayBook(db, bill.vat(), in.saleDate);
+        booking.addVat(bill.vat(), in.saleDate);
 
     if (!in.salesperson.isEmpty())
         postCommission(db, bill, in, sale);
@@ -563,8 +563,7 @@ StoredSale storeSaleOnce(Database &db, const SaleBill &bill, const FinishInput &
 
     markScansSold(db, sold, in, sale);
 
-    booking.settle();
-    return kv::db::commitWith(tx, std::move(sale));
+    return booking.commitWith(tx, std::move(sale));
 }
 
 } // namespace

@@ -51,7 +51,7 @@ saveBooking(kv::db::Database &db, const BookingEntry &e, const QString &shopNo)
     if (auto refusal = checkBooking(e))
         return *refusal;
     // Booked, the invoice counts in its day's sales, no longer in the day's condition figures:
-    // the booking is the invoice's day's, also after that day's close (which it amends).
+    // the booking is the invoice's day's.
     const bool booked = kv::db::retryTransientFor<bool>(db, [&](kv::db::Attempt &attempt) {
         kv::db::Transaction tx(db);
         const QDate day
@@ -70,8 +70,7 @@ saveBooking(kv::db::Database &db, const BookingEntry &e, const QString &shopNo)
             return false;
         db.exec(QStringLiteral("UPDATE CustomerAccount SET CardName = ? WHERE SBillno = ?"),
                 {kv::core::paymentText(kv::core::PaymentKind::Condition), e.invoiceNo});
-        booking.settle();
-        tx.commit();
+        booking.commit(tx);
         return true;
     });
     if (!booked)

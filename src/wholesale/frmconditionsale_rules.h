@@ -43,8 +43,8 @@ BookingDates bookingDates(const QDateTime &now);
 std::optional<kv::ui::Notice> checkBooking(const BookingEntry &entry);
 
 // Books the invoice's condition (new, or booked already for a re-booking) and marks the
-// invoice "Condition", in one transaction that books on the invoice's day (kv::core::DayBooking:
-// a closed day's close is amended). An invoice without such a condition is refused and
+// invoice "Condition", in one transaction that books on the invoice's day
+// (kv::core::DayBooking). An invoice without such a condition is refused and
 // nothing is written. Gives the head office's call. Throws kv::db::DbError.
 std::variant<kv::core::HeadOfficeCall, kv::ui::Notice>
 saveBooking(kv::db::Database &db, const BookingEntry &entry, const QString &shopNo);

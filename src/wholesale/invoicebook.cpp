@@ -169,7 +169,7 @@ QString paymentWord(const QString &paymentType)
 }
 
 // The day whose book takes the money and the VAT of a payment, a return or lines added
-// later: the business day, also after its close (which they amend).
+// later: the business day.
 QDate bookDay()
 {
     return kv::core::businessDay(kv::clock::now());
@@ -425,8 +425,7 @@ std::variant<Notice, SavedInvoice> InvoiceBook::save(const InvoiceEntry &entry,
                         // Numbered in the month of the invoice's date, which it carries.
                         saved.invoiceNo = nextInvoiceNumber(m_db, invoicePrefix(m_shop.shopNo),
                                                             entry.invoiceDate);
-                        storeNew(entry, lines, saved, learnt);
-                        kv::db::commitWith(tx, saved);
+                        storeNew(entry, lines, saved, tx, learnt);
                         return;
                     } catch (const kv::db::DbError &e) {
                         // Another till stored an invoice under the same number first (a refused
@@ -455,10 +454,10 @@ std::variant<Notice, SavedInvoice> InvoiceBook::save(const InvoiceEntry &entry,
 void InvoiceBook::storeNew(const InvoiceEntry &asked,
                            const std::vector<const InvoiceLine *> &lines,
                            SavedInvoice &saved,
+                           kv::db::Transaction &tx,
                            kv::db::Attempt &attempt)
 {
-    // The invoice is the day's its screen shows, its money and VAT the business day's, also
-    // after their close (which they amend).
+    // The invoice is the day's its screen shows, its money and VAT the business day's.
     const InvoiceEntry &entry = asked;
     const QDate day = bookDay();
     kv::core::DayBooking booking(m_db, {entry.invoiceDate, day}, attempt);
@@ -572,7 +571,7 @@ void InvoiceBook::storeNew(const InvoiceEntry &asked,
         const Money collected
             = invoiceFigures(m_db, saved.invoiceNo, m_shop.vatRate).vatCollected();
         if (!collected.isZero())
-            kv::core::addVatToDayBook(m_db, collected, day);
+            booking.addVat(collected, day);
     }
 
     if (kindOf(entry) == PaymentKind::Card) {
@@ -600,8 +599,8 @@ void InvoiceBook::storeNew(const InvoiceEntry &asked,
     // What the customer holds on account pays the new invoice as far as it reaches.
     applyCustomerCredit(m_db, entry.customerCode, m_shop.vatRate, day, kv::clock::now(),
                         sale.mirror);
-    booking.settle();
     saved.mirror = std::move(sale.mirror);
+    booking.commitWith(tx, saved);
 }
 
 std::optional<RecalledInvoice> InvoiceBook::recall(const QString &invoiceNo)
@@ -824,8 +823,7 @@ void InvoiceBook::returnLineOnce(const QString &invoiceNo,
     }
     // What the return gave back pays what the customer's other invoices owe.
     applyCustomerCredit(m_db, customerCode, m_shop.vatRate, day, kv::clock::now(), mirror);
-    booking.settle();
-    tx.commit();
+    booking.commit(tx);
 }
 
 std::variant<Notice, SavedInvoice> InvoiceBook::resave(const QString &invoiceNo,
@@ -932,9 +930,8 @@ void InvoiceBook::resaveOnce(const QString &invoiceNo,
         // What the customer holds on account pays the added lines as far as it reaches.
         applyCustomerCredit(m_db, entry.customerCode, m_shop.vatRate, day,
                             kv::clock::now(), sale.mirror);
-        booking.settle();
         saved.mirror = std::move(sale.mirror);
-        kv::db::commitWith(tx, saved);
+        booking.commitWith(tx, saved);
     }
 }
 

@@ -175,6 +175,7 @@ private:
     void storeNew(const InvoiceEntry &entry,
                   const std::vector<const InvoiceLine *> &lines,
                   SavedInvoice &saved,
+                  kv::db::Transaction &tx,
                   kv::db::Attempt &attempt);
     void resaveOnce(const QString &invoiceNo,
                     const InvoiceEntry &entry,

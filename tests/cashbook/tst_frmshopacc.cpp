@@ -8,6 +8,7 @@
 #include "support/databases/failingdb.h"
 #include "support/databases/privatepg.h"
 #include "support/databases/refusewrites.h"
+#include "support/databases/statementlog.h"
 #include "support/screens/cashbook_frame.h"
 #include "support/screens/keeppicture.h"
 #include "support/shops/cashbook_seed.h"
@@ -70,6 +71,24 @@ QStringList printedTexts(const kv::report::CapturedPrints &prints)
 }
 
 const QDate kOpening(2023, 1, 1);
+
+// A till's cash sale of `amount` as bill `no` on D, through a sale's booking on the day (its
+// VAT moved where given).
+void sellOnD(kv::db::Database &db, int no, const char *amount, const Money &vat = {})
+{
+    kv::db::retryTransient(db, [&](kv::db::Attempt &attempt) {
+        kv::db::Transaction tx(db);
+        kv::core::DayBooking booking(db, D, attempt, kv::core::DayPart::Bills);
+        db.exec(QStringLiteral("INSERT INTO SaleAccount (SBillNo, TotalAmount, TotalDiscount, "
+                               "GrossAmount, PaymentType, Status, SaleDate) VALUES (?, ?, 0, ?, "
+                               "'Cash', '1', ?)"),
+                {no, m(amount), m(amount), D});
+        booking.addedBill(no);
+        if (!vat.isZero())
+            booking.addVat(vat, D);
+        booking.commit(tx);
+    });
+}
 
 struct ShowCase
 {
@@ -473,6 +492,14 @@ std::pair<Money, Money> previousAndRest(ShopSession &shop, const char *table, co
     return {Money::fromVariant(r.value(0)), Money::fromVariant(r.value(1))};
 }
 
+// The day before D with 5000 in the drawer, and the expense head "Office".
+void drawerAndOffice(ShopSession &shop)
+{
+    dayRow(shop, D.addDays(-1), "5000");
+    shop.insert(QStringLiteral("AccountsName"), {"AccountsCode", "AccountsName", "AccountsType"},
+                {1, QStringLiteral("Office"), 1});
+}
+
 // The figures of the close example: Rest shown with the VAT toggle on.
 DaySummaryTexts closeFigures()
 {
@@ -676,7 +703,8 @@ private slots:
         QVERIFY(closed);
         const auto argsOf = [](const ClosedDay &day) {
             QStringList texts;
-            for (const QVariant &v : day.headOfficeArguments(QStringLiteral("S01")))
+            for (const QVariant &v : kv::core::dayCloseArguments(QStringLiteral("S01"), day.date,
+                                                                day.stored, day.vat))
                 texts << v.toString();
             return texts.join(u'|');
         };
@@ -824,11 +852,10 @@ private slots:
         // a till's sale of 1000 on the day, and an expense of 10 in the back office
         kv::db::retryTransient(shop.db(), [&](kv::db::Attempt &attempt) {
             kv::db::Transaction tx(shop.db());
-            kv::core::DayBooking booking(shop.db(), D, attempt, kv::core::DayBooking::Moves::Bills);
+            kv::core::DayBooking booking(shop.db(), D, attempt, kv::core::DayPart::Bills);
             bill(shop, 2, "1000", "0", "1000", "Cash", "1", D);
             booking.addedBill(2);
-            booking.settle();
-            tx.commit();
+            booking.commit(tx);
         });
         const auto saved = kv::cashbook::saveExpense(
             shop.db(), {QStringLiteral("Office"), QStringLiteral("tea"), QStringLiteral("10"), D},
@@ -865,30 +892,17 @@ private slots:
         QVERIFY(closeAfter(shop.db(), D, showDay(shop.db(), D, kOpening).figures));
         shop.db().exec(QStringLiteral("DELETE FROM HeadOfficeQueue"));
         const auto sells = [](int no, const char *amount) {
-            return [no, amount](kv::db::Database &own) {
-                kv::db::retryTransient(own, [&](kv::db::Attempt &attempt) {
-                    kv::db::Transaction tx(own);
-                    kv::core::DayBooking booking(own, D, attempt, kv::core::DayBooking::Moves::Bills);
-                    own.exec(QStringLiteral("INSERT INTO SaleAccount (SBillNo, TotalAmount, "
-                                            "TotalDiscount, GrossAmount, PaymentType, Status, "
-                                            "SaleDate) VALUES (?, ?, 0, ?, 'Cash', '1', ?)"),
-                             {no, m(amount), m(amount), D});
-                    booking.addedBill(no);
-                    booking.settle();
-                    tx.commit();
-                });
-            };
+            return [no, amount](kv::db::Database &own) { sellOnD(own, no, amount); };
         };
         kv::test::OtherTill other(shop.spec(), [](kv::db::Database &) {}, sells(3, "300"));
         {
             kv::db::Transaction tx(shop.db());
             kv::db::Attempt first;
-            kv::core::DayBooking booking(shop.db(), D, first, kv::core::DayBooking::Moves::Bills);
+            kv::core::DayBooking booking(shop.db(), D, first, kv::core::DayPart::Bills);
             QVERIFY2(!other.startUntilLockedOut(shop.db()), "two sales on a closed day waited");
             bill(shop, 2, "500", "0", "500", "Cash", "1", D);
             booking.addedBill(2);
-            booking.settle();
-            tx.commit();
+            booking.commit(tx);
         }
         QCOMPARE(other.join(), QString());
         const DaySummaryTexts shown = showDay(shop.db(), D, kOpening).figures;
@@ -897,6 +911,187 @@ private slots:
         QCOMPARE(previousAndRest(shop, "AccountRecord", D), std::pair(Money::whole(5000), Money::whole(6800)));
         QCOMPARE(shop.value(QStringLiteral("SELECT COUNT(*) FROM HeadOfficeQueue WHERE record_key = ?"),
                             {D.toString(Qt::ISODate)}).toInt(), 1);
+    }
+
+    // Expenses on a closed day book side by side, as sales do: an expense tells its share of
+    // the day from what it stored, so it holds the day close's lock shared.
+    void expensesOnAClosedDayBookSideBySide()
+    {
+        KV_REQUIRE_PG();
+        kv::test::ShopSession shop(kv::test::EngineUnderTest::Postgres);
+        QVERIFY(shop.ok());
+        drawerAndOffice(shop);
+        expense(shop, "100", D);
+        QVERIFY(closeAfter(shop.db(), D, showDay(shop.db(), D, kOpening).figures));
+        // An expense as the cash book saves it, on a connection of its own.
+        const auto spends = [](int amount) {
+            return [amount](kv::db::Database &own) {
+                kv::db::retryTransient(own, [&](kv::db::Attempt &attempt) {
+                    kv::db::Transaction tx(own);
+                    kv::core::DayBooking booking(own, D, attempt, kv::core::DayRecords::Expenses);
+                    own.exec(QStringLiteral("INSERT INTO ShopExpense (AccountsCode, Purpose, "
+                                            "ExpenseAmount, ExpDate) VALUES (1, 'tea', ?, ?)"),
+                             {Money::whole(amount).toVariant(), D});
+                    booking.stored(kv::core::DayRecords::Expenses, Money::whole(amount));
+                    booking.deduct(D, QStringLiteral("Cash"), Money::whole(amount));
+                    booking.commit(tx);
+                });
+            };
+        };
+        kv::test::OtherTill other(shop.spec(), [](kv::db::Database &) {}, spends(30));
+        {
+            kv::db::Transaction tx(shop.db());
+            kv::db::Attempt first;
+            kv::core::DayBooking booking(shop.db(), D, first, kv::core::DayRecords::Expenses);
+            QVERIFY2(!other.startUntilLockedOut(shop.db()), "two expenses on a closed day waited");
+            expense(shop, "20", D);
+            booking.stored(kv::core::DayRecords::Expenses, Money::whole(20));
+            booking.deduct(D, QStringLiteral("Cash"), Money::whole(20));
+            booking.commit(tx);
+        }
+        QCOMPARE(other.join(), QString());
+        QCOMPARE(showDay(shop.db(), D, kOpening).figures.expense, QStringLiteral("150"));
+        for (const char *table : {"AccountRecord", "DayClose"})
+            QCOMPARE(previousAndRest(shop, table, D), std::pair(Money::whole(5000), Money::whole(4850)));
+    }
+
+    // A booking on a closed day, the latest or followed by ten closed days, sends the server
+    // little more than the same booking on the day open: an expense tells its share (nothing
+    // read), a sale's bill is read by its number, the day book's rows from the day on are read
+    // where later days follow, and the close's amendment, the later days' rest carried (each
+    // table in one statement) and the head office's calls go last in one message. Every close
+    // comes out as the day's records give it.
+    void aBookingOnAClosedDaySendsLittleMore()
+    {
+        KV_REQUIRE_PG();
+        kv::test::ShopSession shop(kv::test::EngineUnderTest::Postgres);
+        QVERIFY(shop.ok());
+        kv::test::StatementLog log(shop.db());
+        if (!log.available())
+            QSKIP("The test server's log is not known (KELVORA_TEST_PG_LOG)");
+        auto &db = shop.db();
+        drawerAndOffice(shop);
+        // What an expense of 10 and a till's cash sale of 100 (and 15 of VAT) on the day send.
+        const auto spend = [&] {
+            log.restart();
+            const auto saved = kv::cashbook::saveExpense(
+                db, {QStringLiteral("Office"), QStringLiteral("tea"), QStringLiteral("10"), D}, 2,
+                QDateTime(D.addDays(1), QTime(12, 0)));
+            if (!std::holds_alternative<kv::cashbook::SavedExpense>(saved))
+                return -1;
+            return log.count();
+        };
+        int billNo = 0;
+        const auto sell = [&] {
+            const int no = ++billNo;
+            log.restart();
+            sellOnD(db, no, "100", Money::whole(15));
+            return log.count();
+        };
+        const auto sent = [&] {
+            QStringList lines;
+            for (const QString &statement : log.statements())
+                lines << statement.simplified().left(90);
+            return lines.join(QStringLiteral("\n"));
+        };
+        // Each run once first, as a till's first does, for the statements it prepares (the
+        // first adds the day's row).
+        QVERIFY(spend() > 0);
+        sell();
+        const int openExpense = spend(), openSale = sell();
+
+        QVERIFY(closeAfter(db, D, showDay(db, D, kOpening).figures));
+        sell();
+        int closedExpense = spend();
+        QVERIFY2(closedExpense <= openExpense + 1, qPrintable(sent()));
+        int closedSale = sell();
+        // and its bill's share: the bill with its lines counted, read by its number
+        QVERIFY2(closedSale <= openSale + 1, qPrintable(sent()));
+
+        std::vector<QDate> later;
+        for (int k = 1; k <= 10; ++k) {
+            later.push_back(D.addDays(k));
+            expense(shop, "1", later.back());
+            QVERIFY(closeAfter(db, later.back(), showDay(db, later.back(), kOpening).figures));
+        }
+        db.exec(QStringLiteral("DELETE FROM HeadOfficeQueue"));
+        // and the day book's rows from the day on, read once
+        closedExpense = spend();
+        QVERIFY2(closedExpense <= openExpense + 1, qPrintable(sent()));
+        closedSale = sell();
+        QVERIFY2(closedSale <= openSale + 2, qPrintable(sent()));
+
+        // 4 expenses of 10 and 5 sales of 100 with 15 of VAT each.
+        QCOMPARE(previousAndRest(shop, "AccountRecord", D), std::pair(Money::whole(5000), Money::whole(5460)));
+        QCOMPARE(kv::core::dayClose(db, D), kv::core::workOutDay(db, D, kOpening));
+        QStringList keys {D.toString(Qt::ISODate)};
+        Money rest = Money::whole(5460);
+        for (const QDate &day : later) {
+            keys << day.toString(Qt::ISODate);
+            for (const char *table : {"AccountRecord", "DayClose"})
+                QCOMPARE(previousAndRest(shop, table, day), std::pair(rest, rest - Money::whole(1)));
+            QCOMPARE(kv::core::dayClose(db, day), kv::core::workOutDay(db, day, kOpening));
+            rest -= Money::whole(1);
+        }
+        QCOMPARE(Money::fromVariant(shop.value(QStringLiteral("SELECT VatAmount FROM AccountRecord "
+                                                              "WHERE RecordDate = ?"),
+                                               {later.back()})),
+                 Money::whole(75));
+        QStringList kept;
+        for (kv::db::RecordSet r = db.query(QStringLiteral("SELECT record_key FROM HeadOfficeQueue "
+                                                           "ORDER BY record_key"));
+             !r.eof(); r.moveNext())
+            kept << r.field(0).toString();
+        QCOMPARE(kept, keys);
+    }
+
+    // The rest carried into the later days moves each as the row before it moved: the days
+    // that follow one another by one amount, then a row an earlier build left that follows no
+    // day (it takes the rest of the day before, and the days after it move as it moved), and
+    // none past a gap of more than 16 days, where a day's Previous Amount is nothing. Each
+    // closed day among them keeps its close in step and goes to the head office again.
+    void theRestCarriesAsEachRowBeforeMoved_data() { engines_data(); }
+    void theRestCarriesAsEachRowBeforeMoved()
+    {
+        KV_OPEN_SHOP(shop);
+        drawerAndOffice(shop);
+        const auto closeOn = [&](const QDate &day, const char *spent) {
+            expense(shop, spent, day);
+            return closeAfter(shop.db(), day, showDay(shop.db(), day, kOpening).figures).has_value();
+        };
+        const QDate d1 = D.addDays(1), d2 = D.addDays(2), d3 = D.addDays(3), d4 = D.addDays(4),
+                    far = D.addDays(24);
+        QVERIFY(closeOn(D, "100") && closeOn(d1, "10") && closeOn(d2, "10"));
+        shop.insert(QStringLiteral("AccountRecord"),
+                    {"PreviousAmount", "RestAmount", "RecordDate", "VatAmount"},
+                    {m("4000"), m("3990"), d3, m("0")});
+        cardReceipt(shop, "C1", "1000", far); // the drawer's money the expense is capped by
+        QVERIFY(closeOn(d4, "10") && closeOn(far, "10"));
+        QCOMPARE(previousAndRest(shop, "DayClose", d4), std::pair(Money::whole(3990), Money::whole(3980)));
+        QCOMPARE(previousAndRest(shop, "DayClose", far), std::pair(Money(), Money::whole(990)));
+        shop.db().exec(QStringLiteral("DELETE FROM HeadOfficeQueue"));
+
+        const auto saved = kv::cashbook::saveExpense(
+            shop.db(), {QStringLiteral("Office"), QStringLiteral("tea"), QStringLiteral("50"), D},
+            2, QDateTime(far, QTime(12, 0)));
+        QVERIFY(std::holds_alternative<kv::cashbook::SavedExpense>(saved));
+        const std::pair<Money, Money> expected[] = {
+            {Money::whole(5000), Money::whole(4850)}, {Money::whole(4850), Money::whole(4840)},
+            {Money::whole(4840), Money::whole(4830)}, {Money::whole(4830), Money::whole(4820)},
+            {Money::whole(4820), Money::whole(4810)}, {Money(), Money::whole(990)}};
+        const QDate days[] = {D, d1, d2, d3, d4, far};
+        for (size_t i = 0; i < std::size(days); ++i) {
+            QCOMPARE(previousAndRest(shop, "AccountRecord", days[i]), expected[i]);
+            if (days[i] != d3)
+                QCOMPARE(previousAndRest(shop, "DayClose", days[i]), expected[i]);
+        }
+        QStringList kept;
+        for (kv::db::RecordSet r = shop.db().query(QStringLiteral(
+                 "SELECT record_key FROM HeadOfficeQueue ORDER BY record_key"));
+             !r.eof(); r.moveNext())
+            kept << r.field(0).toString();
+        QCOMPARE(kept, QStringList({D.toString(Qt::ISODate), d1.toString(Qt::ISODate),
+                                    d2.toString(Qt::ISODate), d4.toString(Qt::ISODate)}));
     }
 
     void closeWritesNothingWithoutFigures_data() { engines_data(); }
@@ -1010,8 +1205,7 @@ private slots:
                     kv::db::Transaction tx(own);
                     kv::core::DayBooking booking(own, on, attempt);
                     kv::core::addVatToDayBook(own, Money::whole(vat), on);
-                    booking.settle();
-                    tx.commit();
+                    booking.commit(tx);
                 });
             };
         };
@@ -1021,10 +1215,9 @@ private slots:
             kv::db::Attempt first;
             kv::core::DayBooking booking(shop.db(), day, first);
             kv::core::addVatToDayBook(shop.db(), Money::whole(50), day);
-            booking.settle();
             QVERIFY2(nextDay.startUntilLockedOut(shop.db()),
                      "the day after's first booking did not wait for the day's");
-            tx.commit();
+            booking.commit(tx);
         }
         QCOMPARE(nextDay.join(), QString());
         const auto vat = [&](const QDate &day) {
@@ -1040,7 +1233,7 @@ private slots:
             kv::db::Attempt first;
             kv::core::DayBooking booking(shop.db(), next, first);
             QVERIFY2(!sameDay.startUntilLockedOut(shop.db()), "two units of one day waited");
-            tx.commit();
+            booking.commit(tx);
         }
         QCOMPARE(sameDay.join(), QString());
         QCOMPARE(vat(next), Money::whole(525));
@@ -1122,7 +1315,10 @@ private slots:
         // The day closed late: its rest carries into both, three closes changed by one unit.
         const auto late = closeAfter(shop.db(), D, showDay(shop.db(), D, kOpening).figures);
         QVERIFY(late);
-        QCOMPARE(late->headOfficeArguments(QString()).value(12).toString(), QStringLiteral("4900"));
+        QCOMPARE(kv::core::dayCloseArguments(QString(), late->date, late->stored, late->vat)
+                     .value(12)
+                     .toString(),
+                 QStringLiteral("4900"));
         QCOMPARE(kept(), QStringList({key(D), key(d1), key(d2)}));
         QCOMPARE(send(), (std::map<QDate, int> {{D, 1}, {d1, 2}, {d2, 2}}));
         QVERIFY(copiesEqualTheShop());
@@ -1145,8 +1341,7 @@ private slots:
             kv::db::Transaction tx(shop.db());
             kv::core::DayBooking booking(shop.db(), D, attempt);
             kv::core::addVatToDayBook(shop.db(), Money::whole(30), D);
-            booking.settle();
-            tx.commit();
+            booking.commit(tx);
         });
         QCOMPARE(kept(), QStringList({key(D), key(d1), key(d2)}));
         QCOMPARE(send(), (std::map<QDate, int> {{D, 3}, {d1, 4}, {d2, 4}}));

@@ -647,6 +647,72 @@ private slots:
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM ChangeProduct")).toInt(), 1);
     }
 
+    // Several statements run together, in one round trip to a server: each reads what the ones
+    // before it wrote and gives its rows or the rows it touched, and the values travel as they
+    // are bound (an amount, a date, a date and time, a number, a name). One that fails fails
+    // the whole, and runs none after it; text that is no plain name is never sent so.
+    void statementsTogether_data() { kv::test::engineRowsOnly(); }
+    void statementsTogether()
+    {
+        KV_OPEN_SHOP_DB(shop);
+        auto &db = shop.db();
+        const bool server = db.engine() == kv::db::Engine::Postgres;
+        const QDate day(2024, 1, 5);
+        const QDateTime at(day, QTime(13, 45, 12, 250));
+        const Money amount = *Money::parse(QStringLiteral("1234.5678"));
+        const QString keep = QStringLiteral("INSERT INTO HeadOfficeQueue (procedure_name, "
+                                            "record_key, queued_at, refusals) VALUES (?, ?, ?, ?)");
+        db.exec(keep, {QStringLiteral("Bound"), QStringLiteral("2024-01-05"), at, 0});
+        kv::test::StatementLog log(db);
+        {
+            kv::db::Transaction tx(db);
+            log.restart();
+            const std::vector<kv::db::StatementOutcome> outcomes = db.together(
+                {{QStringLiteral("INSERT INTO AccountRecord (PreviousAmount, RestAmount, "
+                                 "RecordDate, VatAmount) VALUES (?, ?, ?, ?)"),
+                  {amount.toVariant(), amount.toVariant(), day, 7}},
+                 {QStringLiteral("UPDATE AccountRecord SET RestAmount = RestAmount + ? WHERE "
+                                 "RecordDate >= ?"),
+                  {Money::whole(-1000).toVariant(), day}},
+                 {keep, {QStringLiteral("Together"), QStringLiteral("2024-01-05"), at, 0}},
+                 {QStringLiteral("SELECT RestAmount, RecordDate, VatAmount FROM AccountRecord "
+                                 "WHERE RecordDate >= ? ORDER BY RecordDate"),
+                  {day.addDays(-1)}}});
+            if (server && log.available())
+                QCOMPARE(log.count(), 1);
+            QCOMPARE(outcomes.size(), size_t(4));
+            QCOMPARE(outcomes[1].touched, 1);
+            QCOMPARE(outcomes[2].touched, 1);
+            QCOMPARE(outcomes[3].rows.size(), size_t(1));
+            const QVariantList &row = outcomes[3].rows.front();
+            QCOMPARE(Money::fromVariant(row.value(0)), *Money::parse(QStringLiteral("234.5678")));
+            QCOMPARE(row.value(1).toDate(), day);
+            QCOMPARE(Money::fromVariant(row.value(2)), Money::whole(7));
+            tx.commit();
+        }
+        // The moment stored as the bound one is.
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(DISTINCT queued_at) FROM HeadOfficeQueue"))
+                     .toInt(),
+                 1);
+        {
+            kv::db::Transaction tx(db);
+            QVERIFY_THROWS_EXCEPTION(
+                DbError,
+                db.together({{QStringLiteral("UPDATE AccountRecord SET RestAmount = 0"), {}},
+                             {QStringLiteral("SELECT * FROM Nowhere"), {}},
+                             {QStringLiteral("DELETE FROM HeadOfficeQueue"), {}}}));
+        }
+        QCOMPARE(Money::fromVariant(db.scalar(QStringLiteral("SELECT RestAmount FROM AccountRecord"))),
+                 *Money::parse(QStringLiteral("234.5678")));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM HeadOfficeQueue")).toInt(), 2);
+        if (!server)
+            return;
+        QVERIFY_THROWS_EXCEPTION(
+            DbError, db.together({{keep, {QStringLiteral("it's"), QStringLiteral("k"), at, 0}},
+                                  {QStringLiteral("SELECT 1"), {}}}));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM HeadOfficeQueue")).toInt(), 2);
+    }
+
     void errorsAreLoud_data() { kv::test::engineRowsOnly(); }
     void errorsAreLoud()
     {

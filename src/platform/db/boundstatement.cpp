@@ -65,8 +65,23 @@ void BoundStatement::run(const QVariantList &row, const Dialect &dialect,
     run(m_values, dialect, first);
 }
 
+int BoundStatement::runThrough(const QVariantList &values, const Dialect &dialect,
+                               std::vector<QVariantList> &rows)
+{
+    m_values.resize(size_t(values.size()));
+    for (qsizetype i = 0; i < values.size(); ++i)
+        m_values[size_t(i)] = &values.at(i);
+    return step(m_values, dialect, nullptr, &rows);
+}
+
 void BoundStatement::run(std::span<const QVariant *const> row, const Dialect &dialect,
                          std::optional<QVariantList> *first)
+{
+    step(row, dialect, first, nullptr);
+}
+
+int BoundStatement::step(std::span<const QVariant *const> row, const Dialect &dialect,
+                         std::optional<QVariantList> *first, std::vector<QVariantList> *all)
 {
     if (m_text.size() < row.size()) {
         m_text.resize(size_t(row.size()));
@@ -81,22 +96,34 @@ void BoundStatement::run(std::span<const QVariant *const> row, const Dialect &di
             throw error(rc);
     }
     int rc = sqlite3_step(m_stmt);
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+    const auto failed = [&] {
         rc = sqlite3_reset(m_stmt); // the failure's extended code
-        throw error(rc);
-    }
+        return error(rc);
+    };
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw failed();
+    const auto rowValues = [&] {
+        QVariantList values;
+        const int columns = sqlite3_column_count(m_stmt);
+        values.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            values << sqliteValue(m_stmt, c);
+        return values;
+    };
     if (first) {
         first->reset();
-        if (rc == SQLITE_ROW) {
-            QVariantList values;
-            const int columns = sqlite3_column_count(m_stmt);
-            values.reserve(columns);
-            for (int c = 0; c < columns; ++c)
-                values << sqliteValue(m_stmt, c);
-            *first = std::move(values);
-        }
+        if (rc == SQLITE_ROW)
+            *first = rowValues();
     }
+    if (all) {
+        for (; rc == SQLITE_ROW; rc = sqlite3_step(m_stmt))
+            all->push_back(rowValues());
+        if (rc != SQLITE_DONE)
+            throw failed();
+    }
+    const int changed = sqlite3_stmt_readonly(m_stmt) ? 0 : sqlite3_changes(m_db);
     sqlite3_reset(m_stmt);
+    return changed;
 }
 
 int BoundStatement::bind(int at, const QVariant &in, const Dialect &dialect, size_t slot)

@@ -46,8 +46,16 @@ public:
              std::optional<QVariantList> *first = nullptr);
     void run(std::span<const QVariant *const> row, const Dialect &dialect,
              std::optional<QVariantList> *first = nullptr);
+    // Binds the values and runs the statement through: every row it gives goes into `rows`.
+    // Returns the rows it changed (none for a statement that only reads).
+    int runThrough(const QVariantList &values, const Dialect &dialect,
+                   std::vector<QVariantList> &rows);
 
 private:
+    // Binds and runs: the first row into `first`, every row into `all`, where given. The rows
+    // it changed.
+    int step(std::span<const QVariant *const> row, const Dialect &dialect,
+             std::optional<QVariantList> *first, std::vector<QVariantList> *all);
     int bind(int at, const QVariant &in, const Dialect &dialect, size_t slot);
     // The text as UTF-8 in the slot's own buffer, which lives until the next row.
     int bindText(int at, const QString &s, size_t slot);

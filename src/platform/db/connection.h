@@ -105,6 +105,20 @@ inline constexpr int kIdleInTransactionLimitMs = 30000;
 int idleInTransactionLimitMs();
 void setIdleInTransactionLimitMs(int limitMs);
 
+// A statement and the values of its '?'s, one of several run at once (Database::together).
+struct Statement
+{
+    QString sql;
+    QVariantList values;
+};
+// What a statement run with others gave: its rows when it reads (each row its values, read as
+// firstRowAfter() reads them), and the rows it touched when it writes.
+struct StatementOutcome
+{
+    std::vector<QVariantList> rows;
+    int touched = 0;
+};
+
 class StatementCache;
 class AnswerLine;
 class KeptNativeStatement;
@@ -194,6 +208,16 @@ public:
                                               const QVariantList &values = {},
                                               std::optional<QVariantList> *firstsRow
                                               = nullptr) const;
+    // Runs the statements in their order, each reading what is stored as it starts: what the
+    // ones before it wrote, and what a unit of work that held a lock one of them waited for
+    // stored before it ended. To a server in one round trip, one message of them all, whose
+    // values travel as firstRowAfter()'s do (a date, a number, an amount, a date and time, a
+    // yes/no or a plain name, each as the server's literal of it); elsewhere, and one alone,
+    // one after another, each kept prepared. What each gave, in their order. Throws DbError at
+    // the first that fails, and runs none after it. For work that sends several small
+    // statements in a row where the round trips would cost more than the statements (a day's
+    // close amended with the rows it carries into).
+    std::vector<StatementOutcome> together(const std::vector<Statement> &statements) const;
 
     bool tableExists(const QString &table) const;
 
@@ -282,12 +306,8 @@ private:
                  const Cursor &walk) const;
     // The walk still streaming, if any, takes the rest of its rows now.
     void holdStreamedRows() const;
-    // firstRowAfter() on a server: both statements in one message (serverclient.cpp).
-    std::optional<QVariantList> serverFirstRowAfter(const QString &first,
-                                                    const QVariantList &firstValues,
-                                                    const QString &sql,
-                                                    const QVariantList &values,
-                                                    std::optional<QVariantList> *firstsRow) const;
+    // together() on a server: the statements in one message (serverclient.cpp).
+    std::vector<StatementOutcome> serverTogether(const std::vector<Statement> &statements) const;
 
     // The statement for `sql`, from the cache or newly prepared, run with `values`.
     QSqlQuery run(const QString &sql, const QVariantList &values) const;

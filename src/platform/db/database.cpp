@@ -735,13 +735,61 @@ std::optional<QVariantList> Database::firstRowAfter(const QString &first,
                                                   const QVariantList &values,
                                                   std::optional<QVariantList> *firstsRow) const
 {
-    if (engine() == Engine::Postgres)
-        return serverFirstRowAfter(first, firstValues, sql, values, firstsRow);
+    std::vector<StatementOutcome> both = together({{first, firstValues}, {sql, values}});
+    const auto firstOf = [](StatementOutcome &o) -> std::optional<QVariantList> {
+        if (o.rows.empty())
+            return std::nullopt;
+        return std::move(o.rows.front());
+    };
     if (firstsRow)
-        *firstsRow = firstRow(first, firstValues);
-    else
-        query(first, firstValues);
-    return firstRow(sql, values);
+        *firstsRow = firstOf(both[0]);
+    return firstOf(both[1]);
+}
+
+std::vector<StatementOutcome> Database::together(const std::vector<Statement> &statements) const
+{
+    // One statement alone runs as it runs on its own: kept prepared.
+    if (engine() == Engine::Postgres && statements.size() > 1)
+        return serverTogether(statements);
+    std::vector<StatementOutcome> out;
+    out.reserve(statements.size());
+    // On the file each kept prepared on its own handle and run straight through the engine, as
+    // firstRow() runs its statements.
+    if (engine() == Engine::Sqlite && isOpen() && m_statements)
+        if (sqlite3 *file = sqliteHandle(*this)) {
+            for (const Statement &s : statements) {
+                const StatementWait through(*this);
+                BoundStatement *kept = m_statements->firstRowStatement(s.sql);
+                if (!kept)
+                    kept = &m_statements->keepFirstRowStatement(
+                        s.sql, std::make_unique<BoundStatement>(file, s.sql));
+                StatementOutcome &o = out.emplace_back();
+                o.touched = kept->runThrough(s.values, dialect(), o.rows);
+            }
+            return out;
+        }
+    for (const Statement &s : statements) {
+        const StatementWait through(*this);
+        QSqlQuery q = run(s.sql, s.values);
+        StatementOutcome &o = out.emplace_back();
+        if (q.isSelect()) {
+            const int columns = q.record().count();
+            while (q.next()) {
+                QVariantList row;
+                row.reserve(columns);
+                for (int c = 0; c < columns; ++c)
+                    row << q.value(c);
+                o.rows.push_back(std::move(row));
+            }
+        } else {
+            o.touched = q.numRowsAffected();
+        }
+        if (cacheable(s.sql, s.values)) {
+            q.finish();
+            m_statements->put(s.sql, std::move(q));
+        }
+    }
+    return out;
 }
 
 bool Database::tableExists(const QString &table) const

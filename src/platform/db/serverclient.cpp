@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <QDate>
 #include <QSqlDriver>
+#include <QSqlField>
 
 #include <poll.h>
 
@@ -29,6 +30,7 @@
 #define PQgetisnull KV_LAZY("libpq.so.5", PQgetisnull)
 #define PQgetlength KV_LAZY("libpq.so.5", PQgetlength)
 #define PQftype KV_LAZY("libpq.so.5", PQftype)
+#define PQcmdTuples KV_LAZY("libpq.so.5", PQcmdTuples)
 
 namespace kv::db {
 
@@ -75,7 +77,8 @@ namespace {
 // The text of a statement whose '?'s stand for values, each replaced by the server's own quoted
 // literal of the value's text (a message of several statements takes no bound values), a null
 // by NULL. Empty when the client library could not quote a value.
-QByteArray withLiterals(PGconn *conn, const QString &sql, const QVariantList &values)
+QByteArray withLiterals(PGconn *conn, const QSqlDriver *driver, const QString &sql,
+                        const QVariantList &values)
 {
     QByteArray out;
     qsizetype next = 0;
@@ -89,13 +92,22 @@ QByteArray withLiterals(PGconn *conn, const QString &sql, const QVariantList &va
             out += "NULL";
             continue;
         }
-        // Only values the program makes itself travel unbound: a date, a number, a yes/no, or a
-        // name of letters, digits, blanks and ".-_" (a lock's name). Any other text is never
-        // put into a statement's text, however quoted.
+        // Only values the program makes itself travel unbound: a date, a number (an amount is
+        // bound as one), a yes/no, a date and time, or a name of letters, digits, blanks and
+        // ".-_" (a lock's name, a day's key). Any other text is never put into a statement's
+        // text, however quoted.
         const int type = value.typeId();
+        if (type == QMetaType::QDateTime) {
+            // As the driver binds it: its own literal of the moment, made from the value alone.
+            QSqlField field(QString(), QMetaType(QMetaType::QDateTime));
+            field.setValue(value);
+            out += driver->formatValue(field).toUtf8();
+            continue;
+        }
         const bool ownKind = type == QMetaType::QDate || type == QMetaType::Int
             || type == QMetaType::LongLong || type == QMetaType::UInt
-            || type == QMetaType::ULongLong || type == QMetaType::Bool;
+            || type == QMetaType::ULongLong || type == QMetaType::Bool
+            || type == QMetaType::Double;
         if (!ownKind) {
             const QString name = value.toString();
             const bool plainName = type == QMetaType::QString
@@ -104,8 +116,8 @@ QByteArray withLiterals(PGconn *conn, const QString &sql, const QVariantList &va
                            || ch == u' ' || ch == u'.' || ch == u'-' || ch == u'_';
                    });
             if (!plainName)
-                throw DbError(QStringLiteral("A value of this kind cannot be sent with a lock "
-                                             "in one message."));
+                throw DbError(QStringLiteral("A value of this kind cannot be sent with other "
+                                             "statements in one message."));
         }
         const QByteArray text = type == QMetaType::QDate
             ? value.toDate().toString(Qt::ISODate).toUtf8()
@@ -122,45 +134,44 @@ QByteArray withLiterals(PGconn *conn, const QString &sql, const QVariantList &va
     return out;
 }
 
-// A result's first row, as the portable layer's driver reads a date, a whole number and a
-// yes/no; any other value as its text, a null as a null QVariant.
-std::optional<QVariantList> firstRowOf(const PGresult *r)
+// A result's rows, as the portable layer's driver reads a date, a whole number and a yes/no;
+// any other value as its text, a null as a null QVariant.
+std::vector<QVariantList> rowsOf(const PGresult *r)
 {
-    if (PQntuples(r) == 0)
-        return std::nullopt;
-    QVariantList row;
-    for (int c = 0; c < PQnfields(r); ++c) {
-        if (PQgetisnull(r, 0, c)) {
-            row << QVariant();
-            continue;
-        }
-        const QString text = QString::fromUtf8(PQgetvalue(r, 0, c), PQgetlength(r, 0, c));
-        switch (PQftype(r, c)) {
-        case 1082: // date
-            row << QDate::fromString(text, Qt::ISODate);
-            break;
-        case 20: case 21: case 23: // int8, int2, int4
-            row << text.toLongLong();
-            break;
-        case 16: // bool
-            row << (text == QLatin1String("t"));
-            break;
-        default:
-            row << text;
+    std::vector<QVariantList> rows;
+    rows.reserve(size_t(PQntuples(r)));
+    for (int i = 0; i < PQntuples(r); ++i) {
+        QVariantList &row = rows.emplace_back();
+        for (int c = 0; c < PQnfields(r); ++c) {
+            if (PQgetisnull(r, i, c)) {
+                row << QVariant();
+                continue;
+            }
+            const QString text = QString::fromUtf8(PQgetvalue(r, i, c), PQgetlength(r, i, c));
+            switch (PQftype(r, c)) {
+            case 1082: // date
+                row << QDate::fromString(text, Qt::ISODate);
+                break;
+            case 20: case 21: case 23: // int8, int2, int4
+                row << text.toLongLong();
+                break;
+            case 16: // bool
+                row << (text == QLatin1String("t"));
+                break;
+            default:
+                row << text;
+            }
         }
     }
-    return row;
+    return rows;
 }
 
 } // namespace
 
-std::optional<QVariantList> Database::serverFirstRowAfter(const QString &first,
-                                                        const QVariantList &firstValues,
-                                                        const QString &sql,
-                                                        const QVariantList &values,
-                                                        std::optional<QVariantList> *firstsRow)
-    const
+std::vector<StatementOutcome> Database::serverTogether(const std::vector<Statement> &statements) const
 {
+    if (statements.empty())
+        return {};
     const StatementWait through(*this);
     // Outside a transaction a statement that met a held row is sent again while the wait for
     // it goes on, as every statement is.
@@ -168,14 +179,24 @@ std::optional<QVariantList> Database::serverFirstRowAfter(const QString &first,
         PGconn *conn = serverForStatement();
         if (!conn)
             throw DbError(QStringLiteral("Operation is not allowed when the object is closed."));
-        const QByteArray before = withLiterals(conn, first, firstValues);
-        const QByteArray then = withLiterals(conn, sql, values);
-        if (before.isEmpty() || then.isEmpty())
-            throw failed(serverError(conn, nullptr));
+        QByteArray message;
+        for (const Statement &s : statements) {
+            // The values as they are bound (a moment to the second).
+            QVariantList values;
+            values.reserve(s.values.size());
+            for (const QVariant &v : s.values)
+                values << dialect().storedForm(v);
+            const QByteArray text = withLiterals(conn, handle().driver(), s.sql, values);
+            if (text.isEmpty())
+                throw failed(serverError(conn, nullptr));
+            if (!message.isEmpty())
+                message += "; ";
+            message += text;
+        }
         // Each statement of one message reads what is stored as it starts. The answer holds a
         // result of each statement, up to the first that failed: every one is taken.
-        std::optional<QVariantList> row, lead;
-        int results = 0;
+        std::vector<StatementOutcome> out;
+        out.reserve(statements.size());
         bool ok = false;
         std::string code;
         // What the driver left of its last statement's answer is let go first, as every
@@ -187,15 +208,16 @@ std::optional<QVariantList> Database::serverFirstRowAfter(const QString &first,
             if (status == PGRES_COPY_IN || status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH)
                 break;
         }
-        if (PQsendQuery(conn, (before + "; " + then).constData()) == 1) {
+        if (PQsendQuery(conn, message.constData()) == 1) {
             ok = true;
             while (PGresult *r = PQgetResult(conn)) {
                 const ExecStatusType status = PQresultStatus(r);
                 if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
-                    if (results++ == 0)
-                        lead = firstRowOf(r);
+                    StatementOutcome &o = out.emplace_back();
+                    if (status == PGRES_TUPLES_OK)
+                        o.rows = rowsOf(r);
                     else
-                        row = firstRowOf(r);
+                        o.touched = QByteArray(PQcmdTuples(r)).toInt();
                 } else if (ok) {
                     ok = false;
                     const char *state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
@@ -204,11 +226,8 @@ std::optional<QVariantList> Database::serverFirstRowAfter(const QString &first,
                 PQclear(r);
             }
         }
-        if (ok && results >= 2) {
-            if (firstsRow)
-                *firstsRow = std::move(lead);
-            return row;
-        }
+        if (ok && out.size() == statements.size())
+            return out;
         const DbError e = failed(serverError(conn, code.empty() ? nullptr : code.c_str()));
         if (m_depth > 0 || !(e.isTransient() && e.cause() == Cause::Held) || !m_wait.rows
             || m_wait.spent)

@@ -50,17 +50,41 @@ SharedLockRead lockNameSharedForWork(Database &db, const QString &name, const QS
     return {lockThenRead(db, lock, name, thenRead, values), lock.isEmpty()};
 }
 
+LockedRun lockNameForWorkThenRun(Database &db, const QString &name, bool alone,
+                                 const QString &aloneWhen, const QVariantList &whenValues,
+                                 const std::vector<Statement> &thenRun)
+{
+    const Dialect &d = db.dialect();
+    // The lock's statement: alone, chosen by the condition (it yields 1 when it took it
+    // alone), or shared.
+    Statement lock {alone ? d.transactionLockSql() : QString(), {name}};
+    const bool chosen = !alone && !aloneWhen.isEmpty()
+        && !(lock.sql = d.transactionLockAloneWhenSql(aloneWhen)).isEmpty();
+    if (chosen)
+        lock.values = whenValues + QVariantList {name, name};
+    else if (!alone)
+        lock.sql = d.transactionSharedLockSql();
+    // Where the write transaction holds the whole file there is nothing to take.
+    if (lock.sql.isEmpty())
+        return {db.together(thenRun), true};
+    std::vector<Statement> all {lock};
+    all.insert(all.end(), thenRun.begin(), thenRun.end());
+    std::vector<StatementOutcome> outcomes = db.together(all);
+    const StatementOutcome taken = std::move(outcomes.front());
+    outcomes.erase(outcomes.begin());
+    const bool takenAlone = !taken.rows.empty() && !taken.rows.front().isEmpty()
+        && taken.rows.front().at(0).toInt() == 1;
+    return {std::move(outcomes), alone || (chosen && takenAlone)};
+}
+
 SharedLockRead lockNameForWorkAloneWhen(Database &db, const QString &name,
                                         const QString &aloneWhen, const QVariantList &whenValues,
                                         const QString &thenRead, const QVariantList &values)
 {
-    const QString lock = db.dialect().transactionLockAloneWhenSql(aloneWhen);
-    if (lock.isEmpty())
-        return lockNameSharedForWork(db, name, thenRead, values);
-    std::optional<QVariantList> taken;
-    std::optional<QVariantList> row
-        = db.firstRowAfter(lock, whenValues + QVariantList {name, name}, thenRead, values, &taken);
-    return {std::move(row), taken && !taken->isEmpty() && taken->at(0).toInt() == 1};
+    LockedRun run = lockNameForWorkThenRun(db, name, false, aloneWhen, whenValues,
+                                           {{thenRead, values}});
+    std::vector<QVariantList> &rows = run.outcomes.front().rows;
+    return {rows.empty() ? std::nullopt : std::optional(std::move(rows.front())), run.alone};
 }
 
 SessionLock::SessionLock(Database &db, QString name)

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace kv::db {
 
@@ -56,6 +57,20 @@ SharedLockRead lockNameSharedForWork(Database &db, const QString &name, const QS
 SharedLockRead lockNameForWorkAloneWhen(Database &db, const QString &name,
                                         const QString &aloneWhen, const QVariantList &whenValues,
                                         const QString &thenRead, const QVariantList &values = {});
+
+// The lock of `name` taken, and then the statements of `thenRun`, each as it stands once the
+// lock is held, all in one round trip to a server (Database::together): what each gave, and
+// whether the lock is held alone. Taken alone where `alone` says so, else as
+// lockNameForWorkAloneWhen() takes it by `aloneWhen` (with `whenValues`); shared where the
+// condition is empty. Throws DbError.
+struct LockedRun
+{
+    std::vector<StatementOutcome> outcomes; // of thenRun, in its order
+    bool alone = false;
+};
+LockedRun lockNameForWorkThenRun(Database &db, const QString &name, bool alone,
+                                 const QString &aloneWhen, const QVariantList &whenValues,
+                                 const std::vector<Statement> &thenRun);
 
 // A lock of a name held by the connection's session past its transactions, from tryTake() until
 // it is destroyed (or the connection ends): one connection at a time holds it (one till making

@@ -1138,7 +1138,7 @@ void printClosedDay()
 // clock, beside the same sales with till 0 idle. Both are processes of their own on a fresh
 // copy of the tills' shop.
 constexpr int kMeetingSales = 25;
-constexpr int kRunAtMost = 2500;
+constexpr int kRunAtMost = 8500;
 
 // args: run, sale or alone; the shop file; the folder where the tills say what they do. The run
 // sells until the folder holds "done"; a sale till (once the run has begun) or one alone sells
@@ -1151,7 +1151,13 @@ void meetTheRun(const QStringList &args, kv::bench::FreshRun &run)
     kv::db::Database db;
     if (!db.open(tillsSpecAt(args.at(1))))
         throw std::runtime_error(db.errorText().toStdString());
-    const std::vector<TillPiece> pieces = tillPieces(db, till);
+    // The run sells the styles of every till but the selling one's, so that it lasts.
+    std::vector<TillPiece> pieces = tillPieces(db, till);
+    if (till == 0)
+        for (const int other : {2, 3}) {
+            const std::vector<TillPiece> more = tillPieces(db, other);
+            pieces.insert(pieces.end(), more.begin(), more.end());
+        }
     const auto sell = [&](int n) {
         if (pieces.size() < size_t((n + 1) * kTillLines))
             throw std::runtime_error("the tills' shop has run out of pieces");

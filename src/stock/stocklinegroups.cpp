@@ -10,6 +10,9 @@ namespace kv::stock {
 
 namespace {
 
+// A kept text or bytes this long or longer has its length in the four bytes after this mark.
+constexpr quint32 kLongBytes = 0xff;
+
 // Text columns here compare without regard to case, where only the letters A-Z fold.
 inline char folded(char c)
 {
@@ -101,7 +104,12 @@ void appendStored(std::string &out, const StoredValue &v)
     case StoredValue::Type::Text:
     case StoredValue::Type::Blob: {
         const auto size = quint32(v.bytes.size());
-        out.append(reinterpret_cast<const char *>(&size), sizeof size);
+        if (size < kLongBytes) {
+            out += char(quint8(size));
+        } else {
+            out += char(quint8(kLongBytes));
+            out.append(reinterpret_cast<const char *>(&size), sizeof size);
+        }
         out.append(v.bytes.data(), v.bytes.size());
         return;
     }
@@ -125,9 +133,11 @@ StoredValue nextStored(std::string_view in, size_t &at)
         break;
     case StoredValue::Type::Text:
     case StoredValue::Type::Blob: {
-        quint32 size = 0;
-        std::memcpy(&size, in.data() + at, sizeof size);
-        at += sizeof size;
+        quint32 size = quint8(in[at++]);
+        if (size == kLongBytes) {
+            std::memcpy(&size, in.data() + at, sizeof size);
+            at += sizeof size;
+        }
         v.bytes = std::string_view(in.data() + at, size);
         at += size;
         break;
@@ -157,9 +167,11 @@ const char *ByteBlocks::keep(std::string_view a, std::string_view b)
     return at;
 }
 
-PieceGroups::PieceGroups(size_t expected)
+PieceGroups::PieceGroups(size_t room, size_t expected)
 {
-    m_groups.reserve(expected);
+    m_groups.reserve(room);
+    if (expected == 0 || expected > room)
+        expected = room;
     size_t table = 1024;
     while (table * 3 < expected * 4)
         table *= 2;
@@ -167,9 +179,8 @@ PieceGroups::PieceGroups(size_t expected)
     m_slotCount = table;
 }
 
-PieceGroups::Group &PieceGroups::at(std::string_view key)
+PieceGroups::Group &PieceGroups::at(std::string_view key, size_t hash)
 {
-    const size_t hash = std::hash<std::string_view> {}(key);
     const auto tag = quint64(quint32(hash >> 32)) << 32;
     const size_t mask = m_slotCount - 1;
     size_t i = hash & mask;
@@ -206,7 +217,7 @@ void PieceGroups::grow()
     const size_t count = m_slotCount * 2;
     auto table = freeSlots(count);
     for (size_t n = 0; n < m_groups.size(); ++n) {
-        const size_t hash = std::hash<std::string_view> {}(key(m_groups[n]));
+        const size_t hash = hashOf(key(m_groups[n]));
         size_t i = hash & (count - 1);
         while (table[i] != 0)
             i = (i + 1) & (count - 1);
@@ -220,8 +231,14 @@ bool addPieces(PieceGroups &groups, kv::db::Cursor &pieces, const PieceColumns &
                const std::function<bool(qint64 read)> &seen)
 {
     constexpr qint64 kTellEvery = 4096;
-    // The pieces of a group mostly lie near each other: the last few groups are tried first.
-    std::array<size_t, 4> recent {};
+    // The pieces of a group mostly lie near each other: the last few groups are tried first,
+    // their keys compared only where the hashes agree.
+    struct Recent
+    {
+        size_t hash = 0;
+        size_t number = 0;
+    };
+    std::array<Recent, 4> recent {};
     size_t replace = 0;
     size_t known = 0;
     std::string key, firstPiece, values;
@@ -231,15 +248,18 @@ bool addPieces(PieceGroups &groups, kv::db::Cursor &pieces, const PieceColumns &
         appendGroupingValue(key, pieces.column(columns.styleKey), true);
         appendGroupingValue(key, pieces.column(columns.priceKey));
         appendGroupingValue(key, pieces.column(columns.billKey));
+        const size_t hash = PieceGroups::hashOf(key);
         PieceGroups::Group *g = nullptr;
         for (size_t r = 0; r < known && !g; ++r) {
-            PieceGroups::Group &candidate = groups.group(recent[r]);
+            if (recent[r].hash != hash)
+                continue;
+            PieceGroups::Group &candidate = groups.group(recent[r].number);
             if (groups.key(candidate) == key)
                 g = &candidate;
         }
         if (!g) {
-            g = &groups.at(key);
-            recent[replace] = groups.number(*g);
+            g = &groups.at(key, hash);
+            recent[replace] = {hash, groups.number(*g)};
             replace = (replace + 1) % recent.size();
             known = std::min(known + 1, recent.size());
         }
@@ -258,8 +278,7 @@ bool addPieces(PieceGroups &groups, kv::db::Cursor &pieces, const PieceColumns &
             : std::string_view(firstPiece) <=> groups.firstKey(*g);
         if (order < 0 || (order == 0 && pieces.integer(columns.row) < g->firstRow)) {
             values.clear();
-            for (int c : {columns.style, columns.price, columns.bill, columns.pid, columns.design,
-                          columns.received})
+            for (int c : {columns.style, columns.price, columns.pid, columns.design, columns.received})
                 appendStored(values, pieces.column(c));
             groups.setFirst(*g, pieces.integer(columns.row), firstPiece, values);
         }
@@ -274,29 +293,16 @@ bool addPieces(PieceGroups &groups, kv::db::Cursor &pieces, const PieceColumns &
 
 GroupOrder inKeyOrder(const PieceGroups &groups)
 {
-    // The start of each key beside it, so that most comparisons need not fetch the key.
-    struct Entry
-    {
-        std::array<char, 40> head;
-        const PieceGroups::Group *group;
-    };
-    std::vector<Entry, kv::LargeBlocks<Entry>> entries;
-    entries.reserve(groups.groups().size());
-    for (const PieceGroups::Group &g : groups.groups()) {
-        Entry e {{}, &g};
-        const std::string_view key = groups.key(g);
-        std::memcpy(e.head.data(), key.data(), std::min(key.size(), e.head.size()));
-        entries.push_back(e);
-    }
-    std::sort(entries.begin(), entries.end(), [&groups](const Entry &a, const Entry &b) {
-        if (const int c = std::memcmp(a.head.data(), b.head.data(), a.head.size()))
-            return c < 0;
-        return groups.key(*a.group) < groups.key(*b.group);
-    });
+    // The groups sorted where they point: the groups and their keys lie in the order they were
+    // met, mostly near the order of their keys, so the sort reads them mostly in order, and no
+    // memory beside the order itself is taken (fresh memory is paid for as it is first touched).
     GroupOrder order;
-    order.reserve(entries.size());
-    for (const Entry &e : entries)
-        order.push_back(e.group);
+    order.reserve(groups.groups().size());
+    for (const PieceGroups::Group &g : groups.groups())
+        order.push_back(&g);
+    std::sort(order.begin(), order.end(), [](const PieceGroups::Group *a, const PieceGroups::Group *b) {
+        return PieceGroups::key(*a) < PieceGroups::key(*b);
+    });
     return order;
 }
 

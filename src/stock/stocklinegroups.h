@@ -35,7 +35,8 @@ void appendGroupingValue(std::string &key, const StoredValue &v, bool nullLast =
 // The first grouping value of `key` (as appendGroupingValue() wrote it), its end included.
 std::string_view firstGroupingValue(std::string_view key);
 
-// Values kept as the file holds them, one after another in one string.
+// Values kept as the file holds them, one after another in one string (a text's or bytes'
+// length in one byte where it is short).
 void appendStored(std::string &out, const StoredValue &v);
 // The next value kept by appendStored(), from `at` on.
 StoredValue nextStored(std::string_view in, size_t &at);
@@ -63,8 +64,10 @@ private:
 // they were met, their keys and first pieces in blocks of bytes, found through a table of
 // their keys' hashes (a million pieces make a quarter to half a million groups: one
 // allocation each would cost more than the reading of the pieces). Room is made once, ahead,
-// for the groups expected, so that neither the groups nor the table grow while the pieces are
-// read when the count was right (growing would copy them into fresh memory, zeroed first).
+// for the groups there may be, so that the groups never move while the pieces are read when
+// the count was right (growing would copy them into fresh memory, zeroed first); room not
+// filled is never touched. The table of their keys, which every look touches all over, is
+// sized for the groups this reader is expected to meet, and grows past that.
 class PieceGroups
 {
 public:
@@ -80,15 +83,19 @@ public:
         quint32 gone = 0;
     };
 
-    explicit PieceGroups(size_t expected);
+    // Room for `room` groups, the table sized for `expected` of them (0: for them all).
+    explicit PieceGroups(size_t room, size_t expected = 0);
 
-    // The group of `key`, a new one (without a first piece) when there was none.
-    Group &at(std::string_view key);
+    // The hash of a key, as at() takes it.
+    static size_t hashOf(std::string_view key) { return std::hash<std::string_view> {}(key); }
+    // The group of `key` (whose hash is `hash`), a new one (without a first piece) when there
+    // was none.
+    Group &at(std::string_view key, size_t hash);
 
     static std::string_view key(const Group &g) { return {g.key, g.keyLength}; }
     static std::string_view firstKey(const Group &g) { return {g.first, g.firstKeyLength}; }
-    // The first piece's values, as appendStored() keeps them: style, price, head-office bill,
-    // goods id, design number, receive date.
+    // The first piece's values, as appendStored() keeps them: style, price, goods id, design
+    // number, receive date.
     static std::string_view firstValues(const Group &g)
     {
         return {g.first + g.firstKeyLength, g.firstLength - g.firstKeyLength};
@@ -118,7 +125,8 @@ private:
 };
 
 // Where the pieces' statement gives each column. The grouping columns are the values grouped
-// by; the stored ones are the values the line keeps (the same columns).
+// by; the stored ones are the values the line keeps (the same columns; the head-office bill
+// only groups).
 struct PieceColumns
 {
     explicit PieceColumns(const kv::db::EngineOrder &order)
@@ -130,7 +138,7 @@ struct PieceColumns
     // The first piece is the one of the lowest challan, then barcode number.
     int challan = 4, barcode = 5;
     int status = 6, pid = 7, design = 8, received = 9;
-    int style = 1, price = 2, bill = 3;
+    int style = 1, price = 2;
     // The first piece's challan and barcode ordered as the engine orders them (a piece without
     // one first or last).
     kv::db::EngineOrder order;
@@ -155,8 +163,8 @@ GroupOrder inKeyOrder(const PieceGroups &groups);
 struct StockLine
 {
     const PieceGroups::Group *first;
-    qint64 onHand;
-    qint64 gone;
+    quint32 onHand;
+    quint32 gone;
 };
 
 // The readers' groups, each in key order, as lines in one order by key, a group met by

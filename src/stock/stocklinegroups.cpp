@@ -146,9 +146,8 @@ StoredValue nextStored(std::string_view in, size_t &at)
     return v;
 }
 
-const char *ByteBlocks::keep(std::string_view a, std::string_view b)
+char *ByteBlocks::room(size_t n)
 {
-    const size_t n = a.size() + b.size();
     if (m_left < n) {
         const size_t size = std::max(kBlock, n);
         m_blocks.emplace_back(static_cast<char *>(kv::allocateLargeBlock(size)));
@@ -158,13 +157,56 @@ const char *ByteBlocks::keep(std::string_view a, std::string_view b)
         m_left = size;
     }
     char *at = m_next;
-    if (!a.empty())
-        std::memcpy(at, a.data(), a.size());
-    if (!b.empty())
-        std::memcpy(at + a.size(), b.data(), b.size());
     m_next += n;
     m_left -= n;
     return at;
+}
+
+namespace {
+
+// A record's lengths: in one byte below 128, else seven bits a byte, the lowest first, the
+// high bit saying that more follow.
+size_t lengthSize(size_t n)
+{
+    size_t bytes = 1;
+    for (; n >= 0x80; n >>= 7)
+        ++bytes;
+    return bytes;
+}
+
+char *putLength(char *at, size_t n)
+{
+    for (; n >= 0x80; n >>= 7)
+        *at++ = char(quint8(n | 0x80));
+    *at++ = char(quint8(n));
+    return at;
+}
+
+} // namespace
+
+size_t PieceGroups::longLength(const char *&record, size_t first)
+{
+    size_t n = first & 0x7f;
+    for (int shift = 7;; shift += 7) {
+        const auto b = quint8(*record++);
+        n |= size_t(b & 0x7f) << shift;
+        if (!(b & 0x80))
+            return n;
+    }
+}
+
+const char *PieceGroups::keep(std::string_view key, std::string_view pieceKey, std::string_view values)
+{
+    char *at = m_bytes.room(lengthSize(key.size()) + key.size() + lengthSize(pieceKey.size())
+                            + pieceKey.size() + lengthSize(values.size()) + values.size());
+    const char *record = at;
+    for (const std::string_view part : {key, pieceKey, values}) {
+        at = putLength(at, part.size());
+        if (!part.empty())
+            std::memcpy(at, part.data(), part.size());
+        at += part.size();
+    }
+    return record;
 }
 
 PieceGroups::PieceGroups(size_t room, size_t expected)
@@ -179,26 +221,32 @@ PieceGroups::PieceGroups(size_t room, size_t expected)
     m_slotCount = table;
 }
 
-PieceGroups::Group &PieceGroups::at(std::string_view key, size_t hash)
+PieceGroups::Group *PieceGroups::find(std::string_view key, size_t hash, size_t &slot) const
 {
     const auto tag = quint64(quint32(hash >> 32)) << 32;
     const size_t mask = m_slotCount - 1;
-    size_t i = hash & mask;
-    for (;; i = (i + 1) & mask) {
-        const quint64 slot = m_slots[i];
-        if (slot == 0)
-            break;
-        if ((slot & ~quint64(0xffffffff)) == tag) {
-            Group &g = m_groups[size_t(slot & 0xffffffff) - 1];
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const quint64 kept = m_slots[i];
+        if (kept == 0) {
+            slot = i;
+            return nullptr;
+        }
+        if ((kept & ~quint64(0xffffffff)) == tag) {
+            const Group &g = m_groups[size_t(kept & 0xffffffff) - 1];
             if (this->key(g) == key)
-                return g;
+                return const_cast<Group *>(&g);
         }
     }
+}
+
+PieceGroups::Group &PieceGroups::add(size_t slot, std::string_view key, size_t hash, qint64 row,
+                                     std::string_view pieceKey, std::string_view values)
+{
     Group g;
-    g.key = m_bytes.keep(key);
-    g.keyLength = quint32(key.size());
+    g.record = keep(key, pieceKey, values);
+    g.firstRow = row;
     m_groups.push_back(g);
-    m_slots[i] = tag | quint64(m_groups.size());
+    m_slots[slot] = (quint64(quint32(hash >> 32)) << 32) | quint64(m_groups.size());
     if (m_groups.size() * 4 > m_slotCount * 3)
         grow();
     return m_groups.back();
@@ -207,9 +255,7 @@ PieceGroups::Group &PieceGroups::at(std::string_view key, size_t hash)
 void PieceGroups::setFirst(Group &g, qint64 row, std::string_view pieceKey, std::string_view values)
 {
     g.firstRow = row;
-    g.first = m_bytes.keep(pieceKey, values);
-    g.firstKeyLength = quint32(pieceKey.size());
-    g.firstLength = quint32(pieceKey.size() + values.size());
+    g.record = keep(key(g), pieceKey, values);
 }
 
 void PieceGroups::grow()
@@ -257,31 +303,35 @@ bool addPieces(PieceGroups &groups, kv::db::Cursor &pieces, const PieceColumns &
             if (groups.key(candidate) == key)
                 g = &candidate;
         }
+        size_t slot = 0;
+        if (!g)
+            g = groups.find(key, hash, slot);
+        // Of equal pieces the one of the lower row number is first, in whatever order they come.
+        firstPieceKey(firstPiece,
+                      pieces.column(columns.challan),
+                      pieces.column(columns.barcode),
+                      columns.order);
+        const qint64 row = pieces.integer(columns.row);
+        const auto firstValues = [&]() -> const std::string & {
+            values.clear();
+            for (int c : {columns.style, columns.price, columns.pid, columns.design, columns.received})
+                appendStored(values, pieces.column(c));
+            return values;
+        };
         if (!g) {
-            g = &groups.at(key, hash);
+            g = &groups.add(slot, key, hash, row, firstPiece, firstValues());
             recent[replace] = {hash, groups.number(*g)};
             replace = (replace + 1) % recent.size();
             known = std::min(known + 1, recent.size());
+        } else if (const auto order = std::string_view(firstPiece) <=> groups.firstKey(*g);
+                   order < 0 || (order == 0 && row < g->firstRow)) {
+            groups.setFirst(*g, row, firstPiece, firstValues());
         }
         const StoredValue status = pieces.column(columns.status);
         if (status.type == StoredValue::Type::Text && status.bytes == "1")
             ++g->onHand;
         else if (status.type != StoredValue::Type::Null)
             ++g->gone;
-        // Of equal pieces the one of the lower row number is first, in whatever order they come.
-        firstPieceKey(firstPiece,
-                      pieces.column(columns.challan),
-                      pieces.column(columns.barcode),
-                      columns.order);
-        const auto order = g->firstLength == 0
-            ? std::strong_ordering::less
-            : std::string_view(firstPiece) <=> groups.firstKey(*g);
-        if (order < 0 || (order == 0 && pieces.integer(columns.row) < g->firstRow)) {
-            values.clear();
-            for (int c : {columns.style, columns.price, columns.pid, columns.design, columns.received})
-                appendStored(values, pieces.column(c));
-            groups.setFirst(*g, pieces.integer(columns.row), firstPiece, values);
-        }
         if (++read == kTellEvery) {
             if (!seen(read))
                 return false;

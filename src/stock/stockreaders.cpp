@@ -176,7 +176,7 @@ bool readChunks(PieceReader &reader, const PiecesStatement &pieces, PieceChunks 
 }
 
 // Reads and groups every piece of `chunks` on `readers` beside this connection (each a thread
-// of its own) and on this connection, which first takes the fabric patterns (`fabrics`).
+// of its own) and on this connection, which then takes the fabric patterns (`fabrics`).
 ReadLines readChunksBeside(kv::db::Database &db, const PiecesStatement &pieces, PieceChunks &chunks,
                            const kv::db::ReadersBeside &readers, size_t expected,
                            const std::function<Fabrics()> &fabrics, const std::function<void(qint64)> &seen)
@@ -205,14 +205,15 @@ ReadLines readChunksBeside(kv::db::Database &db, const PiecesStatement &pieces, 
             ended.notify_one();
         });
     }
-    read.fabrics = fabrics();
-    // This connection reads what is left beside them.
+    // This connection reads what is left beside them, then takes the fabric patterns (read
+    // beside meanwhile, where a reader of their own reads them).
     auto mine = std::make_unique<PieceReader>();
     mine->groups.emplace(expected, share);
     readChunks(*mine, pieces, chunks, onConnection(db), [&] {
         seen(chunks.read());
         return true;
     });
+    read.fabrics = fabrics();
     {
         std::unique_lock lock(mutex);
         while (done < readers.count()) {

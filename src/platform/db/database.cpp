@@ -220,6 +220,10 @@ bool Database::waitForFile(int count) const
 
 void Database::takeTurnForFile() const
 {
+    // Nobody waiting: the file is gone for at once (a connection that has to wait for it then
+    // takes its place as it starts waiting).
+    if (!m_turns.holdsPlace() && !m_turns.othersWaiting())
+        return;
     m_turns.join();
     for (int look = 0; !m_turns.mayGo(m_wait.waitedMs); ++look)
         if (!lookAtHeldFile(look))

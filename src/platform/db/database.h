@@ -469,8 +469,9 @@ private:
     // One look at a held file (the `count`th of the wait): the wait counted, the window told
     // past kBusyNoticeAfterMs, then a short pause; false once the limit is reached.
     bool lookAtHeldFile(int count) const;
-    // Before a write transaction on the file: a place taken in the file's line, and looks at
-    // the file until no connection is ahead of it. Throws the held file at the limit.
+    // Before a write transaction on the file, where others wait in the file's line: a place
+    // taken at its end, and looks at the file until no connection is ahead of it. Throws the
+    // held file at the limit.
     void takeTurnForFile() const;
     // The statement is through: a wait it met is over (unless a WaitSpan keeps it).
     void endWait() const;

@@ -116,6 +116,11 @@ void FileTurns::close()
     m_number = -1;
 }
 
+bool FileTurns::othersWaiting() const
+{
+    return m_fd >= 0 && heldByOthers(m_fd, placeLock(0), kPlaces);
+}
+
 void FileTurns::join()
 {
     if (m_fd < 0 || m_number >= 0)

@@ -35,6 +35,8 @@ public:
     // Leaves the line.
     void close();
 
+    // Whether another connection holds a place in the line (one look at the file's locks).
+    bool othersWaiting() const;
     // Takes a place at the end of the line, unless this connection holds one. Without one
     // (no line, or its gate held by another for longer than a moment) it goes as it comes.
     void join();

@@ -61,6 +61,9 @@ picture bash -c 'source scripts/pg-test-server.sh >/dev/null && exec "$0" receiv
 # the shop's server is on PostgreSQL.
 picture bash -c 'source scripts/pg-test-server.sh >/dev/null && exec "$0" "finishAtTheTill:answer lost, server away"' \
     "$BUILD/tests/app/tst_unanswered_commits"
+# The writers' windows held while it is not known, their line below the buttons.
+picture bash -c 'source scripts/pg-test-server.sh >/dev/null && exec "$0" eachWindowWhileOpen' \
+    "$BUILD/tests/app/tst_unanswered_commits"
 picture "$BUILD/tests/admin/tst_admin_windows" systemCreatesAndRemoves:sqlite shopSettings:sqlite
 picture "$BUILD/tests/wholesale/tst_frmproduct_sales" customerAndLineByKeyboard
 picture "$BUILD/tests/customers/tst_customer_designs" customerReturns:sqlite

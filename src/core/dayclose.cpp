@@ -295,6 +295,17 @@ std::optional<QVariantList> storedDayCloseArguments(kv::db::Database &db, const 
                              shop ? Money::fromVariant(shop->at(1)) : Money());
 }
 
+void queueEveryStoredClose(kv::db::Database &db)
+{
+    QStringList keys;
+    for (kv::db::RecordSet r = db.query(QStringLiteral("SELECT RecordDate FROM DayClose ORDER BY "
+                                                       "RecordDate"));
+         !r.eof();
+         r.moveNext())
+        keys << dayCloseKey(r.field(0).toDate());
+    queueHeadOfficeCalls(db, kDayCloseCall, keys);
+}
+
 void registerDayCloseCalls()
 {
     addQueuedCallArguments(kDayCloseCall, [](kv::db::Database &db, const QString &key) {

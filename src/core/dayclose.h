@@ -71,6 +71,10 @@ QVariantList dayCloseArguments(const QString &shopNo, const QDate &day, const Da
 std::optional<QVariantList> storedDayCloseArguments(kv::db::Database &db, const QDate &day);
 // Tells the head office's queue how a kept call of a day's close is made. At start-up.
 void registerDayCloseCalls();
+// Keeps the head office's call of every stored close, inside the caller's transaction: once
+// for a shop database, as it is made ready for this program (schema.h), since an earlier one
+// did not send a close amended or carried into after it had been sent.
+void queueEveryStoredClose(kv::db::Database &db);
 
 // The shop's opening amount (the opening day's Previous Amount) set, inside the caller's
 // transaction under the day close's lock held alone: the day's rest moves by as much, its

@@ -14,7 +14,6 @@
 #include "daysales.h"
 #include "daysales_internal.h"
 
-#include "daysummary.h"
 #include "session.h"
 
 #include "platform/db/cursor.h"
@@ -260,20 +259,6 @@ void KeptSums::addTo(DayFigures &f) const
     }
 }
 
-DayFigures computeDaySales(kv::db::Database &db, const QDate &day)
-{
-    const std::optional<DaySummary> s = daySummary(db, day, openingDay(db));
-    if (!s)
-        return {};
-    return {s->totalSale, s->cash, s->card, s->discount};
-}
-
-QVariant countItemsSold(kv::db::Database &db, const QDate &day)
-{
-    const std::optional<DaySummary> s = daySummary(db, day, openingDay(db));
-    return QVariant::fromValue(std::int32_t(s ? s->quantity : 0));
-}
-
 std::map<QDate, InvoiceChanges>
 invoiceChangesRange(kv::db::Database &db, const QDate &first, const QDate &last)
 {
@@ -422,12 +407,6 @@ kv::Money exchangeRefundOf(kv::db::Database &db, const QDate &day,
     return refund;
 }
 
-kv::Money exchangeExtraAmount(kv::db::Database &db, const QDate &day)
-{
-    const std::optional<DaySummary> s = daySummary(db, day, openingDay(db));
-    return s ? s->refund : kv::Money();
-}
-
 QVariant exchangeItemDifference(kv::db::Database &db, std::int32_t bill)
 {
     if (bill == gLastExchangeBill)
@@ -448,28 +427,6 @@ QVariant exchangeItemDifference(kv::db::Database &db, std::int32_t bill)
 }
 
 } // namespace kv::core
-
-void zunik_ComputeDaySales(const QDate &day)
-{
-    gDaySaleTotal = gDayCashSale = gDayCardSale = gDayDiscount = 0;
-    const kv::core::DayFigures f = kv::core::computeDaySales(gShopConnection, day);
-    // The session keeps the figures as doubles: converted once, here.
-    gDaySaleTotal = f.total.toDouble();
-    gDayCashSale = f.cash.toDouble();
-    gDayCardSale = f.card.toDouble();
-    gDayDiscount = f.discount.toDouble();
-}
-
-QVariant zunik_CountItemsSold(const QDate &day)
-{
-    return kv::core::countItemsSold(gShopConnection, day);
-}
-
-QVariant zunik_ExchangeExtraAmount(const QDate &day)
-{
-    // a double, as the routine has always given it
-    return QVariant(kv::core::exchangeExtraAmount(gShopConnection, day).toDouble());
-}
 
 QVariant zunik_ExchangeItemDifference(std::int32_t bill)
 {

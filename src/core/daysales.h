@@ -60,21 +60,13 @@ struct KeptSums
     void addTo(DayFigures &f) const;
 };
 
-// The four day figures of the day on a given connection, as every reader gives them
-// (daysummary.h's daySummary: a closed day's as its close stored them).
-DayFigures computeDaySales(kv::db::Database &db, const QDate &day);
 // The figures of every day from first to last as the records stand, in a few grouped
 // statements; a day without sales is missing.
 std::map<QDate, DayFigures>
 computeDaySalesRange(kv::db::Database &db, const QDate &first, const QDate &last);
-// The items sold on the day (pieces of retail bills, wholesale quantities), as every reader
-// gives them (daySummary's quantity). An open day's reading leaves the exchange bill whose
-// added pieces it counted last in gLastExchangeBill.
-QVariant countItemsSold(kv::db::Database &db, const QDate &day); // a whole number of items
-
-// The items sold on each day from first to last, in a few grouped statements; a day without
-// sales is missing. lastExchangeBill is the exchange bill whose added pieces the day counted
-// last (what countItemsSold of that day leaves in gLastExchangeBill), 0 when none.
+// The items sold on each day from first to last (pieces of retail bills, wholesale
+// quantities), in a few grouped statements; a day without sales is missing. lastExchangeBill
+// is the exchange bill whose added pieces the day counted last, 0 when none.
 struct DayItems
 {
     std::int32_t items = 0;
@@ -163,9 +155,6 @@ struct ReplacedSums
     std::optional<Sums> cash, card;
 };
 ReplacedSums readReplacedSums(kv::db::Database &db, const std::vector<std::int32_t> &bills);
-// The day's refund as every reader gives it (a closed day's as its close stored it), 0 without
-// one.
-kv::Money exchangeExtraAmount(kv::db::Database &db, const QDate &day);
 // The refund of each day from first to last with one; the others are missing: the money paid
 // back in cash out of the drawer for bills of another day exchanged for goods of a lower gross
 // amount (a card or credit settlement pays nothing back from the drawer). Counted here alone,
@@ -176,6 +165,8 @@ exchangeExtraAmountRange(kv::db::Database &db, const QDate &first, const QDate &
 // day).
 kv::Money exchangeRefundOf(kv::db::Database &db, const QDate &day,
                            const std::vector<std::int32_t> &exchanges);
+// The pieces an exchange bill has more than the bill it replaced: empty when it has none more,
+// or when it is the bill last asked (gLastExchangeBill, which it then becomes).
 QVariant exchangeItemDifference(kv::db::Database &db, std::int32_t bill);
 // What re-saves and returns made on another day than their invoice's changed of each day from
 // first to last: added on the day they were made, taken off their invoice's day (the rows of
@@ -190,9 +181,5 @@ invoiceChangesRange(kv::db::Database &db, const QDate &first, const QDate &last)
 
 } // namespace kv::core
 
-// On the shop connection. Sets gDaySaleTotal, gDayCashSale, gDayCardSale and gDayDiscount
-// for the day.
-void zunik_ComputeDaySales(const QDate &day);
-QVariant zunik_CountItemsSold(const QDate &day); // a whole number of items
-QVariant zunik_ExchangeExtraAmount(const QDate &day); // the refund, a double
+// On the shop connection.
 QVariant zunik_ExchangeItemDifference(std::int32_t bill); // empty, or a whole number > 0

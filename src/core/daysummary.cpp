@@ -9,7 +9,6 @@
 #include "daysales.h"
 #include "headofficequeue.h"
 #include "paymentkind.h"
-#include "session.h"
 #include "shopprofile.h"
 
 #include "platform/db/cursor.h"
@@ -194,10 +193,8 @@ DaySummary operator-(const DaySummary &a, const DaySummary &b)
 namespace {
 
 // What the bills read give of the day's figures: its retail sales, their pieces (the wholesale
-// quantity the reading holds apart) and the cash paid back by its exchanges. `lastExchange`,
-// when given, takes the exchange bill whose added pieces the day counted last.
-DaySummary billsShare(kv::db::Database &db, DayBills bills, std::int32_t *lastExchange,
-                      bool wholeDay)
+// quantity the reading holds apart) and the cash paid back by its exchanges.
+DaySummary billsShare(kv::db::Database &db, DayBills bills, bool wholeDay)
 {
     DaySummary s;
     const DayFigures sales = retailSales(db, bills, bills.day);
@@ -206,10 +203,7 @@ DaySummary billsShare(kv::db::Database &db, DayBills bills, std::int32_t *lastEx
     s.card = sales.card;
     s.discount = sales.discount;
     bills.wholesale = QVariant();
-    const DayItems items = countItemsSoldOf(db, bills);
-    if (lastExchange)
-        *lastExchange = items.lastExchangeBill;
-    s.quantity = items.items;
+    s.quantity = countItemsSoldOf(db, bills).items;
     if (wholeDay) {
         const auto refunds = exchangeExtraAmountRange(db, bills.day, bills.day);
         s.refund = refunds.empty() ? Money() : refunds.begin()->second;
@@ -357,11 +351,9 @@ DaySummary recordsShare(kv::db::Database &db, const QDate &date,
 }
 
 // The day's figures from its records (whether it is closed or not), by the cash book's rule;
-// none when its book did not move. `row` is the day's one-row reading; `lastExchange`, when
-// given, takes the exchange bill whose added pieces the day counted last.
+// none when its book did not move. `row` is the day's one-row reading.
 std::optional<DaySummary> workOutDay(kv::db::Database &db, const QDate &date,
-                                     const QDate &openingDate, const std::optional<DayRow> &row,
-                                     std::int32_t *lastExchange = nullptr)
+                                     const QDate &openingDate, const std::optional<DayRow> &row)
 {
     if (!(row && row->hasSales) && !dayHasTransactions(db, date))
         return std::nullopt;
@@ -370,7 +362,7 @@ std::optional<DaySummary> workOutDay(kv::db::Database &db, const QDate &date,
                                              : row->previous;
     // The day's bills read once, for the retail figures and the items sold alike.
     const DayBills bills = readDayBills(db, date);
-    s += billsShare(db, bills, lastExchange, true);
+    s += billsShare(db, bills, true);
     s += recordsShare(db, date);
     s.rest = restOf(s);
     return s;
@@ -389,7 +381,7 @@ DaySummary dayShare(kv::db::Database &db, const QDate &day, DayPart part,
                     DayRecords records)
 {
     if (part == DayPart::Bills)
-        return billsShare(db, readDayBills(db, day, &bills), nullptr, false);
+        return billsShare(db, readDayBills(db, day, &bills), false);
     return recordsShare(db, day, vat, records);
 }
 
@@ -511,11 +503,7 @@ DayReading readDay(kv::db::Database &db, const QDate &day, const QDate &openingD
     if (row && row->closed)
         if ((r.summary = dayClose(db, day)))
             return r;
-    std::int32_t lastExchange = 0;
-    r.summary = workOutDay(db, day, openingDate, row, &lastExchange);
-    // What countItemsSold leaves for the exchange item difference.
-    if (r.summary)
-        gLastExchangeBill = lastExchange;
+    r.summary = workOutDay(db, day, openingDate, row);
     return r;
 }
 

@@ -39,6 +39,8 @@ const QString kChainCode = QStringLiteral("hoInitial");
 // characters, then the employee's number in digits. Card attendance takes a card whose code
 // begins with the chain code, so the chain code is no longer than that prefix.
 constexpr int kLongestChainCode = 3;
+// The member discount card's check characters stand for the chain code's second character.
+constexpr int kShortestChainCode = 2;
 // The head office's name stands on one line (Options, the exchange with the head office): no
 // longer than a text column holds where the engine gives it a width (NVARCHAR(255)).
 constexpr int kLongestHeadOfficeName = 255;
@@ -49,6 +51,23 @@ struct HeadOffice
     QString name;
     QString code;
 };
+
+// A direction mark (one that sets or turns the text's direction) is not seen where the name is
+// shown: two names that differ by such marks alone read the same.
+bool directionMark(QChar c)
+{
+    return kv::turnsDirection(c) || kv::marksDirection(c);
+}
+
+bool sameNameShown(const QString &a, const QString &b)
+{
+    if (a == b)
+        return true;
+    QString left = a, right = b;
+    left.removeIf(directionMark);
+    right.removeIf(directionMark);
+    return left == right;
+}
 
 // The file of a list in the folder, whatever the case of its name on disk; empty when none.
 QString fileOf(const QDir &folder, const QString &table)
@@ -378,15 +397,36 @@ std::variant<HeadOffice, Refused> readHeadOffice(QFile &file)
                         QStringLiteral("the value is empty: it is the chain code, which every "
                                        "identity card's code begins with"),
                         kChainCode};
+    const QString lettersAndDigits
+        = QStringLiteral("write it in letters and digits only (it begins every identity card's "
+                         "code and names the head office's folder on the exchange web server)");
+    // A character that shows as nothing (a direction mark, a zero-width space) is named, and
+    // where it stands: the code quoted reads as letters and digits.
+    for (qsizetype at = 0; at < code.size(); ++at) {
+        const QChar c = code.at(at);
+        if (c.category() != QChar::Other_Format)
+            continue;
+        const QString mark
+            = QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+        return Refused {records.line(),
+                        codeAt,
+                        QStringLiteral("%1 is not a chain code: it holds %2 (%3) %4; %5")
+                            .arg(quoted(code),
+                                 directionMark(c) ? QStringLiteral("an invisible direction mark")
+                                                  : QStringLiteral("an invisible character"),
+                                 mark,
+                                 at == 0 ? QStringLiteral("at its start")
+                                         : QStringLiteral("after ") + quoted(code.left(at)),
+                                 lettersAndDigits),
+                        kChainCode};
+    }
     for (const QChar c : code)
         if (c.unicode() >= 0x80 || !c.isLetterOrNumber())
-            return Refused {records.line(), codeAt,
-                            QStringLiteral("%1 is not a chain code: write it in letters and "
-                                           "digits only (it begins every identity card's code "
-                                           "and names the head office's folder on the exchange "
-                                           "web server)")
-                                .arg(quoted(code)),
-                            kChainCode};
+            return Refused {
+                records.line(),
+                codeAt,
+                QStringLiteral("%1 is not a chain code: %2").arg(quoted(code), lettersAndDigits),
+                kChainCode};
     if (code.size() > kLongestChainCode)
         return Refused {records.line(), codeAt,
                         QStringLiteral("%1 is not a chain code: it has %2 characters, and the "
@@ -395,6 +435,17 @@ std::variant<HeadOffice, Refused> readHeadOffice(QFile &file)
                             .arg(quoted(code))
                             .arg(code.size())
                             .arg(kLongestChainCode),
+                        kChainCode};
+    if (code.size() < kShortestChainCode)
+        return Refused {records.line(),
+                        codeAt,
+                        QStringLiteral("%1 is not a chain code: it has %2, and the member "
+                                       "discount card checks every card against the chain "
+                                       "code's second character")
+                            .arg(quoted(code),
+                                 code.size() == 1
+                                     ? QStringLiteral("one character")
+                                     : QStringLiteral("%1 characters").arg(code.size())),
                         kChainCode};
     const int nameAt = int(header.columns.indexOf(kHeadOfficeName)) + 1;
     if (values.name.isEmpty())
@@ -449,7 +500,7 @@ std::optional<Refused> takeHeadOffice(Database &db, const QString &path,
     const auto read = readHeadOffice(path);
     if (const Refused *r = std::get_if<Refused>(&read))
         return *r;
-    const HeadOffice &wanted = std::get<HeadOffice>(read);
+    HeadOffice wanted = std::get<HeadOffice>(read);
     const std::vector<HeadOffice> stored = storedHeadOffice(db);
     if (stored.size() != 1)
         return Refused {0, 0,
@@ -457,6 +508,9 @@ std::optional<Refused> takeHeadOffice(Database &db, const QString &path,
                                        "(sysinfo) where it holds one")
                             .arg(stored.size())};
     const HeadOffice &before = stored.front();
+    // A name that reads as the shop's is the shop's: no change to tell.
+    if (sameNameShown(before.name, wanted.name))
+        wanted.name = before.name;
     if (before.name == wanted.name && before.code == wanted.code)
         return std::nullopt;
     const int rows = db.exec(QStringLiteral("UPDATE sysinfo SET hoName = ?, hoInitial = ? WHERE "
@@ -480,7 +534,7 @@ bool waitsForItsFile(Database &db, const QString &table, const QString &path)
         const auto read = readHeadOffice(path);
         const HeadOffice *file = std::get_if<HeadOffice>(&read);
         const std::vector<HeadOffice> stored = storedHeadOffice(db);
-        return !file || stored.size() != 1 || stored.front().name != file->name
+        return !file || stored.size() != 1 || !sameNameShown(stored.front().name, file->name)
             || stored.front().code != file->code;
     }
     return db.query(db.dialect().selectFirst(1, QStringLiteral("1 FROM %1").arg(table))).eof();
@@ -620,18 +674,29 @@ QString chainCodeNotice(Database &db, const DeliveredLoad &load)
     const QString chain = chainCode(db);
     if (chain.isEmpty())
         return {};
+    // The shop's employees are those whose current post is at the shop; before the shop is set
+    // up, or while none is posted there, the head office's list counts the chain's.
+    const QString shop
+        = db.scalar(QStringLiteral("SELECT MIN(Sname) FROM AppConfigure")).toString();
     QStringList others;
     int employees = 0;
-    for (kv::db::RecordSet r
-         = db.query(QStringLiteral("SELECT emp_code FROM EmployeeInfo ORDER BY emp_code"));
-         !r.eof();
-         r.moveNext()) {
-        ++employees;
-        const QString code = r.field(0).toString();
-        // As card attendance compares them: letter by letter, the case counting.
-        if (!code.startsWith(chain))
-            others << code;
-    }
+    const auto count = [&](const QString &sql, const QVariantList &values) {
+        for (kv::db::RecordSet r = db.query(sql, values); !r.eof(); r.moveNext()) {
+            ++employees;
+            const QString code = r.field(0).toString();
+            // As card attendance compares them: letter by letter, the case counting.
+            if (!code.startsWith(chain))
+                others << code;
+        }
+    };
+    if (!shop.isEmpty())
+        count(QStringLiteral("SELECT e.emp_code FROM EmployeeInfo e WHERE EXISTS (SELECT 1 FROM "
+                             "Emp_Promotion p WHERE p.emp_code = e.emp_code AND p.Status = ? AND "
+                             "p.work_on = ?) ORDER BY e.emp_code"),
+              {QStringLiteral("1"), shop});
+    const bool shops = employees > 0;
+    if (!shops)
+        count(QStringLiteral("SELECT emp_code FROM EmployeeInfo ORDER BY emp_code"), {});
     if (others.isEmpty())
         return {};
     QStringList shown;
@@ -640,12 +705,16 @@ QString chainCodeNotice(Database &db, const DeliveredLoad &load)
     if (others.size() > 3)
         shown << QStringLiteral("%1 more").arg(others.size() - 3);
     const bool delivered = load.filled.contains(kHeadOffice);
-    return QStringLiteral("The codes of %1 of the shop's %2 employees do not begin with the chain "
-                          "code %3: %4. Card attendance takes an identity card only when its code "
-                          "begins with the chain code, so they cannot arrive or leave by card.\n\n%5")
+    return QStringLiteral("The codes of %1 of %2 do not begin with the chain code %3: %4. Card "
+                          "attendance takes an identity card only when its code begins with the "
+                          "chain code, so they cannot arrive or leave by card.\n\n%5")
         .arg(others.size())
-        .arg(employees)
-        .arg(kv::outsideWords(chain, kv::kOutsideValueShown), shown.join(QStringLiteral(", ")),
+        .arg(shops
+                 ? QStringLiteral("the shop's %1 employees (posted at %2)").arg(employees).arg(shop)
+                 : QStringLiteral("the chain's %1 employees (the head office's list)")
+                       .arg(employees),
+             kv::outsideWords(chain, kv::kOutsideValueShown),
+             shown.join(QStringLiteral(", ")),
              delivered ? QStringLiteral("The chain code came with the head office's lists "
                                         "(sysinfo.csv): ask the head office which is right.")
                        : QStringLiteral("The chain code comes with the head office's lists: put "

@@ -10,7 +10,8 @@
 // is made, in the same transaction as its tables, and at a later start for a list still waiting
 // then. The head office's name and chain code are its word: at every start, a sysinfo.csv that
 // holds another name or chain code than the settings row replaces them (a chain code the head
-// office corrected). A file is read as a stream, each row written as it is read; a fault
+// office corrected); a name that differs from the row's by direction marks alone, which no one
+// sees, is the row's. A file is read as a stream, each row written as it is read; a fault
 // anywhere undoes every row of its file.
 
 #include "schema.h"
@@ -65,7 +66,8 @@ struct DeliveredLoad
 // it, inside the caller's transaction, telling `progress` which file it reads and how far (about
 // every tenth of a second). A file that cannot be read whole (a column the table does not have, a
 // value not of its column's kind, a key twice, a line with more or fewer values than the first line
-// names; an empty, too long or not letters-and-digits chain code, an empty or too long head
+// names; an empty chain code, one of one character or more than three, or not of letters and
+// digits (an invisible character in it named, and where it stands); an empty or too long head
 // office's name) is refused at its first fault, and nothing of it stays written. Throws
 // kv::db::DbError when the database fails.
 DeliveredLoad loadDeliveredLists(kv::db::Database &db, const QString &folder,
@@ -90,8 +92,10 @@ DeliveredLoad fillWaitingDeliveredLists(kv::db::Database &db, const QString &fol
                                         const SchemaProgressObserver &progress = {});
 
 // What the start tells, once, when the load brought the chain code or the employees and codes
-// of the shop's employees do not begin with the chain code, which card attendance looks for at
-// the start of every identity card's code; empty otherwise.
+// of the shop's employees (those whose current post is at the shop; before the shop is set up,
+// or while none is posted there, the chain's, all of the head office's list) do not begin with
+// the chain code, which card attendance looks for at the start of every identity card's code;
+// empty otherwise. It says which of the two it counted.
 QString chainCodeNotice(kv::db::Database &db, const DeliveredLoad &load);
 
 // What the start tells when the head office's sysinfo.csv changed the name or chain code the

@@ -44,7 +44,7 @@ QString paymentText(PaymentKind kind);
 
 // Money taken this way comes into the shop's drawer: cash, and a condition's cash. Everything
 // else (a card, a credit, a cheque, a transfer, a draft, a kind not known) does not: the day's
-// figures count it as card (Card Amount, gDayCardSale), the cash book beside the rest of cash,
+// figures count it as card (Card Amount), the cash book beside the rest of cash,
 // and the VAT it carries never enters the day book.
 bool intoTheDrawer(PaymentKind kind);
 // The clerk types the amount the customer hands over and the program works out the change:

@@ -1,5 +1,7 @@
 #include "schema.h"
 
+#include "dayclose.h"
+
 #include "platform/db/cursor.h"
 #include "platform/db/storedforms.h"
 #include "platform/db/worklocks.h"
@@ -322,6 +324,14 @@ void invoiceChanges(Database &db)
     makeIndexes(db, {"ixInvoiceChangeBook", "ixInvoiceChangeInvoice"});
 }
 
+// An earlier program did not send the head office a close amended, or carried into, after it
+// had been sent: every stored close is kept for the head office's queue once, in the step's
+// transaction with its version, and goes from the close as it stands.
+void closesSentOnceMore(Database &db)
+{
+    queueEveryStoredClose(db);
+}
+
 const std::vector<Migration> &migrations()
 {
     static const std::vector<Migration> m = {
@@ -342,6 +352,7 @@ const std::vector<Migration> &migrations()
         {16, headOfficeQueueRefusals},
         {17, dayCloses},
         {18, invoiceChanges},
+        {19, closesSentOnceMore},
     };
     return m;
 }

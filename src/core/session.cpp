@@ -59,10 +59,6 @@ kv::Money &gExchangeNewTotal = g_session.exchangeNewTotal;
 QString &gStockListMode = g_session.stockListMode;
 QString &gSelectedStyleNo = g_session.selectedStyleNo;
 
-double &gDaySaleTotal = g_session.daySaleTotal;
-double &gDayCashSale = g_session.dayCashSale;
-double &gDayCardSale = g_session.dayCardSale;
-double &gDayDiscount = g_session.dayDiscount;
 std::int32_t &gLastExchangeBill = g_session.lastExchangeBill;
 
 namespace kv::core {

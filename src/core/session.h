@@ -79,12 +79,8 @@ struct SessionState
     QString stockListMode; // mode word of the shop stock list ("All" or empty)
     QString selectedStyleNo; // style chosen in the goods list for the next invoice line
 
-    // ---- Day figures (computed by the day routines)
-    double daySaleTotal = 0;
-    double dayCashSale = 0;
-    double dayCardSale = 0;
-    double dayDiscount = 0;
-    std::int32_t lastExchangeBill = 0;
+    // ---- The day routines
+    std::int32_t lastExchangeBill = 0; // the exchange bill last asked of its item difference
 };
 
 SessionState &sessionState();
@@ -156,11 +152,7 @@ extern kv::Money &gExchangeNewTotal;
 extern QString &gStockListMode;
 extern QString &gSelectedStyleNo;
 
-// ---- Day figures (computed by the day routines)
-extern double &gDaySaleTotal;
-extern double &gDayCashSale;
-extern double &gDayCardSale;
-extern double &gDayDiscount;
+// ---- The day routines
 extern std::int32_t &gLastExchangeBill;
 
 namespace kv::core {

@@ -162,7 +162,16 @@ frmCustomer_Return::frmCustomer_Return(QWidget *parent)
     kv::ui::setFailureText(btncrcancel,
                            kv::ui::finishFailed(QStringLiteral("The return could not be finished"),
                                                 QStringLiteral("return")));
-    kv::ui::holdWhileOpen(this, m_finishOnce, QStringLiteral("return"), btncrcancel, {});
+    kv::ui::holdWhileOpen(
+        this, m_finishOnce, {QStringLiteral("return"), btncrcancel, {}, {}, [this] {
+                                 return kv::ui::workAsShown(
+                                     QStringLiteral("Return from %1 (%2)")
+                                         .arg(txtcus_name->text(), txtcus_code->text()),
+                                     QDateTime(m_finishDay, m_finishTime),
+                                     {kv::ui::countOf(int(lblquantity->text().toLongLong()),
+                                                      QStringLiteral("piece"),
+                                                      QStringLiteral("pieces"))});
+                             }});
 }
 
 void frmCustomer_Return::closeEvent(QCloseEvent *event)
@@ -283,6 +292,8 @@ void frmCustomer_Return::btncrcancel_Click()
         return;
     }
     if (lblquantity->text().toLongLong() > 0) {
+        m_finishDay = kv::core::businessDay(kv::clock::now());
+        m_finishTime = kv::clock::time();
         const FinishedReturns finished = m_finishOnce.run(gShopConnection, [&] {
             return finishReturns(gShopConnection,
                                  {kv::core::shopProfileText(QStringLiteral("Slicensesno")),

@@ -7,6 +7,8 @@
 
 #include "wholesale/lookupcallers.h"
 
+#include <QDate>
+#include <QTime>
 #include <QWidget>
 
 class QLabel;
@@ -67,6 +69,8 @@ private:
     // A Finish whose outcome stayed open (the server could not be asked whether the returns
     // were stored): the next Finish looks first.
     kv::db::StoreOnce m_finishOnce;
+    QDate m_finishDay; // the business day of the last Finish pressed, and its time
+    QTime m_finishTime;
 };
 
 // Opens the customer return, or brings the open one to the front.

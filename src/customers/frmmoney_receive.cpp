@@ -178,8 +178,10 @@ frmmoney_receive::frmmoney_receive(QWidget *parent)
                                                     QStringLiteral("Save"))});
     kv::ui::onClicked(btnrevert, this, &frmmoney_receive::btnrevert_Click);
     kv::ui::onClicked(btnexit, this, &frmmoney_receive::btnexit_Click);
-    kv::ui::holdWhileOpen(this, m_saveOnce, QStringLiteral("receipt"), btnsave,
-                          {btnrevert, btnexit});
+    kv::ui::holdWhileOpen(
+        this, m_saveOnce, {QStringLiteral("receipt"), btnsave, {btnrevert}, {btnexit}, [this] {
+                               return receiptShown();
+                           }});
 }
 
 void frmmoney_receive::Form_Load()
@@ -323,6 +325,7 @@ void frmmoney_receive::btnsave_Click()
         }
         return;
     }
+    m_saveTime = kv::clock::time();
     const SavedReceipt saved = m_saveOnce.run(gShopConnection, [&] {
         return saveReceipt(gShopConnection,
                            entry,
@@ -353,8 +356,22 @@ void frmmoney_receive::btnsave_Click()
     txtcustomer_code->setFocus();
 }
 
+QString frmmoney_receive::receiptShown() const
+{
+    return kv::ui::workAsShown(QStringLiteral("Receipt from %1 (%2)")
+                                   .arg(txtcustomer_name->text(), txtcustomer_code->text()),
+                               QDateTime(dtpreceivedate->date(), m_saveTime),
+                               {cmbtype->currentText(),
+                                QStringLiteral("reference ") + txtreference_no->text(),
+                                txtpaidamount->text()});
+}
+
 void frmmoney_receive::btnrevert_Click()
 {
+    // A receipt whose outcome is open leaves the screen only once it is known not to be
+    // stored; found stored, Save goes on with it.
+    if (!kv::ui::clearLooksFirst(gShopConnection, m_saveOnce, btnsave))
+        return;
     for (QLineEdit *b : {txtcustomer_code, txtcustomer_name, txtbank_name, txtdue_amount})
         b->clear();
     txtaddress->clear();
@@ -362,7 +379,6 @@ void frmmoney_receive::btnrevert_Click()
     txtlessamount->setText(QStringLiteral("0"));
     cmbtype->clear();
     forgetReceipt();
-    m_saveOnce.forget(); // the receipt whose outcome was open left the screen
     cmbtype->setEnabled(true);
     txtpaidamount->setReadOnly(true);
     dtpreceivedate->setEnabled(false);

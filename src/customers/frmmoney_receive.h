@@ -8,6 +8,7 @@
 #include "platform/db/storeonce.h"
 #include "platform/money.h"
 
+#include <QTime>
 #include <QWidget>
 
 class QComboBox;
@@ -79,6 +80,9 @@ private:
     // A Save whose outcome stayed open (the server could not be asked whether the receipt was
     // stored): the next Save looks first.
     kv::db::StoreOnce m_saveOnce;
+    QTime m_saveTime; // of the last Save pressed
+    // The receipt as the clerk sees it, as an open outcome keeps it.
+    QString receiptShown() const;
     kv::Money m_conditionDue;
     std::optional<kv::Money> m_invoiceDue; // what the invoice the reference names owes
     bool m_partialConfirmed = false;

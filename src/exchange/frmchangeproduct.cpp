@@ -400,7 +400,10 @@ void frmchangeproduct::wire()
         sbuttonfinish,
         kv::ui::finishFailed(QStringLiteral("The exchange could not be finished"),
                              QStringLiteral("exchange")));
-    kv::ui::holdWhileOpen(this, m_finishOnce, QStringLiteral("exchange"), sbuttonfinish, {});
+    kv::ui::holdWhileOpen(
+        this, m_finishOnce, {QStringLiteral("exchange"), sbuttonfinish, {}, {}, [this] {
+                                 return exchangeShown();
+                             }});
 
     // The right button's press opens the pop-up, taken before the grid moves its current
     // row; no context menu of its own. The piece key's tooltip follows the mouse; whole-line
@@ -1045,9 +1048,22 @@ void frmchangeproduct::sbuttonfinish_Click()
     finishExchange();
 }
 
+QString frmchangeproduct::exchangeShown() const
+{
+    const kv::exchange::ExchangeBill &bill = m_state->bill();
+    const kv::exchange::StoredExchange *kept = m_finishOnce.kept<kv::exchange::StoredExchange>();
+    return kv::ui::workAsShown(
+        QStringLiteral("Exchange of bill %1 on bill %2")
+            .arg(bill.oldBill, kept ? kept->billLabel : bill.newBill),
+        QDateTime(bill.changeDate, m_finishTime),
+        {kv::ui::countOf(int(bill.lines.size()), QStringLiteral("piece"), QStringLiteral("pieces")),
+         bill.grossAmount.toPlainString()});
+}
+
 void frmchangeproduct::finishExchange()
 {
     const kv::exchange::ExchangeBill bill = m_state->bill();
+    m_finishTime = kv::clock::time();
     kv::exchange::StoredExchange stored;
     // Until the store is through the exchange stays pending on the screen: a refusal or a
     // failure (told by the net in the Finish's words) writes nothing.

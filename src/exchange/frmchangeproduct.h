@@ -13,6 +13,7 @@
 #include "platform/db/storeonce.h"
 #include "platform/ui/pickbox.h"
 
+#include <QTime>
 #include <QWidget>
 
 #include <array>
@@ -193,6 +194,9 @@ private:
     // A Finish whose outcome stayed open (the server could not be asked whether the exchange
     // was stored): the next Finish looks first.
     kv::db::StoreOnce m_finishOnce;
+    QTime m_finishTime; // of the last Finish pressed
+    // The exchange as the clerk sees it, as an open outcome keeps it.
+    QString exchangeShown() const;
     bool m_closing = false;
     kv::core::HeadOfficeLink m_link; // HOServer
     QString m_clockText;

@@ -144,7 +144,16 @@ frmbranch_change::frmbranch_change(QWidget *parent)
         kv::ui::finishFailed(QStringLiteral("The transfer could not be finished"),
                              QStringLiteral("transfer")));
     kv::ui::onClicked(Command3, this, &frmbranch_change::Command3_Click);
-    kv::ui::holdWhileOpen(this, m_finishOnce, QStringLiteral("transfer"), Command2, {});
+    kv::ui::holdWhileOpen(
+        this, m_finishOnce, {QStringLiteral("transfer"), Command2, {}, {}, [this] {
+                                 return kv::ui::workAsShown(
+                                     QStringLiteral("Transfer %1 to %2")
+                                         .arg(lblbox_no->text(), cmb_shop_name->currentText()),
+                                     QDateTime(m_transferDate, m_finishTime),
+                                     {kv::ui::countOf(int(lblquantity->text().toLongLong()),
+                                                      QStringLiteral("piece"),
+                                                      QStringLiteral("pieces"))});
+                             }});
 }
 
 void frmbranch_change::reject()
@@ -246,6 +255,7 @@ void frmbranch_change::Command2_Click()
     }
     if (lblquantity->text().toLongLong() > 0) {
         const TransferInput input {shopNo(), receiver_shop_no, m_transferDate, kv::clock::today()};
+        m_finishTime = kv::clock::time();
         const auto result = m_finishOnce.run(
             gShopConnection, [&] { return finishTransfer(gShopConnection, input); });
         if (const auto *refusal = std::get_if<kv::ui::Notice>(&result)) {

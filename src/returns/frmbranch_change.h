@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QDialog>
+#include <QTime>
 
 class QFrame;
 class QLabel;
@@ -68,4 +69,5 @@ private:
     // A Finish whose outcome stayed open (the server could not be asked whether the transfer
     // was stored): the next Finish looks first.
     kv::db::StoreOnce m_finishOnce;
+    QTime m_finishTime; // of the last Finish pressed
 };

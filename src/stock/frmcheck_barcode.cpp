@@ -131,6 +131,10 @@ frmcheck_barcode::frmcheck_barcode(QWidget *parent)
         if (QMenu *menu = main->contextMenu(QStringLiteral("mcheckbarcod")))
             menu->popup(QCursor::pos());
     });
+
+    // Searching starts by style: the keys are in the style box as the window opens, so a style
+    // typed or scanned at once is not lost on the Style option.
+    txtsearch_key->setFocus();
 }
 
 SearchBy frmcheck_barcode::searchBy() const

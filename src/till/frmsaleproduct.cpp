@@ -332,12 +332,13 @@ void frmsaleproduct::wire()
                                                 QStringLiteral("bill")));
     // While it is not known whether Finish stored the bill, the bill on the screen is what it
     // may have stored: nothing on it changes, and its number is shown, so that the clerk has one
-    // to tell. Clear All still drops it.
-    m_finishOnce.whenOpenChanges([this](bool open) {
-        kv::ui::holdEdits(this, open, kv::ui::heldBecause(QStringLiteral("bill"),
-                                                           QStringLiteral("Finish")),
-                          {sbuttonfinish, btnsclearall});
-        const StoredSale *kept = open ? m_finishOnce.kept<StoredSale>() : nullptr;
+    // to tell. Clear All looks first, as Finish and closing the screen do.
+    kv::ui::holdWhileOpen(
+        this, m_finishOnce, {QStringLiteral("bill"), sbuttonfinish, {btnsclearall}, {}, [this] {
+                                 return billShown();
+                             }});
+    m_finishOnce.whenOpenChanges([this](kv::db::StoreOnce::Change, const QString &) {
+        const StoredSale *kept = m_finishOnce.open() ? m_finishOnce.kept<StoredSale>() : nullptr;
         salebillno->setText(kept ? kept->billLabel : m_billLabel);
     });
 
@@ -631,6 +632,12 @@ void frmsaleproduct::Select_Product_delete()
 
 void frmsaleproduct::btnsclearall_Click()
 {
+    // A bill whose outcome is open leaves the screen only once it is known not to be stored;
+    // found stored, Finish goes on with it (its memo, the screen ready for the next bill).
+    if (!kv::ui::clearLooksFirst(gShopConnection, m_finishOnce, sbuttonfinish))
+        return;
+    // The bill's logged pieces first: should that fail, the bill is still on the screen.
+    clearScans(gShopConnection, m_billLabel, terminalName());
     m_bill.clear();
     serialnum = 1;
     fillGrid();
@@ -643,8 +650,6 @@ void frmsaleproduct::btnsclearall_Click()
     pamenttype_Click();
     cmbptname->setCurrentIndex(0);
     sbuttonfinish->setText(kCancel);
-    m_finishOnce.forget(); // the bill whose outcome was open left the screen
-    clearScans(gShopConnection, m_billLabel, terminalName());
 }
 
 // ---- Amounts and payment
@@ -874,6 +879,7 @@ void frmsaleproduct::sbuttonfinish_Click()
     FinishInput in;
     in.saleDate = saledate->date();
     in.saleTime = kv::clock::time();
+    m_finishTime = in.saleTime;
     in.billLabel = m_billLabel;
     in.serverDatabase = !gServerName.isEmpty();
     in.user = gCurrentUser;
@@ -897,6 +903,7 @@ void frmsaleproduct::sbuttonfinish_Click()
         return;
     }
     m_saleStored = true;
+    ++m_billsStored;
     for (size_t i = 0; i < sale.pieces.size(); ++i)
         m_bill.replacePiece(int(i), sale.pieces[i]);
     showBillLabel(sale.billLabel);
@@ -920,6 +927,17 @@ void frmsaleproduct::sbuttonfinish_Click()
         [&] { reload(); });
 }
 
+QString frmsaleproduct::billShown() const
+{
+    const StoredSale *kept = m_finishOnce.kept<StoredSale>();
+    return kv::ui::workAsShown(QStringLiteral("Bill ") + (kept ? kept->billLabel : m_billLabel),
+                               QDateTime(kept ? kept->saleDate : saledate->date(), m_finishTime),
+                               {kv::ui::countOf(int(m_bill.lines().size()),
+                                                QStringLiteral("piece"),
+                                                QStringLiteral("pieces")),
+                                lblgrossamount->text()});
+}
+
 void frmsaleproduct::showBillLabel(const QString &label)
 {
     m_billLabel = label;
@@ -933,19 +951,25 @@ void frmsaleproduct::printMemo()
 
 void frmsaleproduct::closeEvent(QCloseEvent *event)
 {
-    if (sbuttonfinish->text() == kFinish && !m_saleStored) {
-        // While it is not known whether the bill was stored, closing looks first as Finish
-        // does, and the screen stays until it is known: a stored bill gets its memo.
-        if (m_finishOnce.open()
-            || kv::ui::msgBox(QStringLiteral("Do you want to sale the selected product."),
-                              Icon::Question, kv::ui::Buttons::YesNo)
-                   == kv::ui::Answer::Yes) {
-            // Told in the Finish's words here too; a failed Finish keeps the screen.
-            kv::ui::guardedAt(sbuttonfinish, this, [&] { sbuttonfinish_Click(); });
-            if (!m_saleStored) {
-                event->ignore();
-                return;
-            }
+    // While it is not known whether the bill was stored, closing looks first as Finish does,
+    // and the screen stays until it is known: a stored bill gets its memo, one not stored is
+    // stored now, and the screen closes.
+    const bool wasOpen = m_finishOnce.open();
+    if (!kv::ui::closeLooksFirst(m_finishOnce, sbuttonfinish)) {
+        event->ignore();
+        return;
+    }
+    if (!wasOpen && sbuttonfinish->text() == kFinish && !m_saleStored
+        && kv::ui::msgBox(QStringLiteral("Do you want to sale the selected product."),
+                          Icon::Question,
+                          kv::ui::Buttons::YesNo)
+            == kv::ui::Answer::Yes) {
+        // Told in the Finish's words here too; a failed Finish keeps the screen.
+        const int before = m_billsStored;
+        kv::ui::guardedAt(sbuttonfinish, this, [&] { sbuttonfinish_Click(); });
+        if (m_billsStored == before) {
+            event->ignore();
+            return;
         }
     }
     showwatch->stop();

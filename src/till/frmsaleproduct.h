@@ -11,6 +11,7 @@
 #include "platform/db/storeonce.h"
 #include "platform/ui/pickbox.h"
 
+#include <QTime>
 #include <QWidget>
 
 #include <array>
@@ -151,12 +152,16 @@ private:
     void printMemo();
     void reload();
     void showBillLabel(const QString &label);
+    // The bill as the clerk sees it ("Bill PD0000001 of 16/12/2026 14:05, 1 piece, 1000").
+    QString billShown() const;
 
     kv::till::SaleBill m_bill;
     kv::till::Piece m_waiting; // the looked-up piece while "A&dd" shows
     // The stock test read with the piece, while the action that found it adds it at once.
     std::optional<bool> m_stockReadWithPiece;
     bool m_saleStored = false;
+    int m_billsStored = 0; // by this screen, counted by each Finish that stored (or found) one
+    QTime m_finishTime; // of the last Finish pressed
     // A Finish whose outcome stayed open (the server could not be asked whether the bill was
     // stored): the next Finish looks first.
     kv::db::StoreOnce m_finishOnce;

@@ -339,8 +339,12 @@ void frmproduct_sales::wireKeys()
                                                           QStringLiteral("Save"))});
     kv::ui::onClicked(cmdrevert, this, &frmproduct_sales::cmdrevert_Click);
     kv::ui::onClicked(cmdexit, this, &frmproduct_sales::cmdexit_Click);
-    kv::ui::holdWhileOpen(this, m_saveOnce, QStringLiteral("invoice"), cmdsave_next_cus,
-                          {cmdrevert, cmdexit});
+    kv::ui::holdWhileOpen(
+        this,
+        m_saveOnce,
+        {QStringLiteral("invoice"), cmdsave_next_cus, {cmdrevert}, {cmdexit}, [this] {
+             return invoiceShown();
+         }});
     kv::ui::onClicked(btnscanbarcode, this, &frmproduct_sales::btnscanbarcode_Click);
     kv::ui::onClicked(cmdadd_cus, this, &frmproduct_sales::cmdadd_cus_Click);
     kv::ui::on(frggrd, &QTableWidget::cellDoubleClicked, this, &frmproduct_sales::frggrd_DblClick);
@@ -755,6 +759,10 @@ void frmproduct_sales::frmproduct_sales_new_invoice()
 
 void frmproduct_sales::cmdrevert_Click()
 {
+    // An invoice whose outcome is open leaves the screen only once it is known not to be
+    // stored; found stored, Save goes on with it.
+    if (!kv::ui::clearLooksFirst(gShopConnection, m_saveOnce, cmdsave_next_cus))
+        return;
     setAllEnabled({cmdsave_next_cus,
                    cmdrevert,
                    cmdadd_pro,
@@ -774,7 +782,6 @@ void frmproduct_sales::cmdrevert_Click()
     m_maxUnitDiscount = kv::Money();
     txtreference->setText(QStringLiteral("None"));
     frmproduct_sales_reset_form();
-    m_saveOnce.forget(); // the invoice whose outcome was open left the screen
     txtcus_code->setEnabled(true);
     txtcus_code->setFocus();
 }
@@ -857,8 +864,22 @@ void frmproduct_sales::showOutstanding(const kv::Money &outstanding)
     txtamount_due->setText(outstanding.toPlainString());
 }
 
+QString frmproduct_sales::invoiceShown() const
+{
+    const SavedInvoice *kept = m_saveOnce.kept<SavedInvoice>();
+    const QString number = kept ? kept->invoiceNo : invoiceNo();
+    return kv::ui::workAsShown(QStringLiteral("Invoice %1 to %2 (%3)")
+                                   .arg(number, txtcus_name->text(), txtcus_code->text()),
+                               QDateTime(txtinvoice_date->date(), m_saveTime),
+                               {kv::ui::countOf(int(m_sheet.lines().size()),
+                                                QStringLiteral("line"),
+                                                QStringLiteral("lines")),
+                                txt_net_payable->text()});
+}
+
 void frmproduct_sales::cmdsave_next_cus_Click()
 {
+    m_saveTime = kv::clock::time();
     const bool recalled = m_sheet.recalled;
     InvoiceBook book(gShopConnection, InvoiceShop::fromSession());
     const auto result = recalled ? book.resave(invoiceNo(), invoiceEntry(), m_link, &m_saveOnce)
@@ -881,8 +902,11 @@ void frmproduct_sales::cmborder_no_Click()
     const QString number = cmborder_no->currentText().trimmed();
     if (number.isEmpty())
         return;
+    // Another invoice takes the screen only once the one whose outcome is open is known not
+    // to be stored.
+    if (!kv::ui::clearLooksFirst(gShopConnection, m_saveOnce, cmdsave_next_cus))
+        return;
     frmproduct_sales_clear_for_recall();
-    m_saveOnce.forget(); // another invoice takes the screen
     m_sheet.recalled = true;
     m_recalledNo = number;
     const std::optional<RecalledInvoice> invoice

@@ -8,6 +8,7 @@
 
 #include "core/headofficelink.h"
 
+#include <QTime>
 #include <QWidget>
 
 class QCheckBox;
@@ -149,6 +150,9 @@ private:
     // A Save whose outcome stayed open (the server could not be asked whether the invoice was
     // stored): the next Save looks first.
     kv::db::StoreOnce m_saveOnce;
+    QTime m_saveTime; // of the last Save pressed
+    // The invoice as the clerk sees it, as an open outcome keeps it.
+    QString invoiceShown() const;
     bool m_settingDates = false;
     bool m_settlingDiscount = false;
     QString m_recalledNo; // the number of the invoice recalled

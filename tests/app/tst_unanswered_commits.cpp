@@ -5,7 +5,9 @@
 // customer return, the branch transfer and the day close each go on as stored and store once.
 // At the till: a Finish cut before its COMMIT tells that nothing was stored and stores once
 // when pressed again; a Finish whose server cannot be asked tells that it is not known
-// whether the bill was stored, and its next press looks first.
+// whether the bill was stored, and its next press looks first. So does whatever else the clerk
+// or the machine does next: closing the window, clearing it (Clear All, Revert), or the till
+// stopped and started again, which looks the kept outcome up and tells what became of it.
 
 #include "support/databases/fixture.h"
 #include "support/databases/pgrelay.h"
@@ -19,6 +21,7 @@
 
 #include "cashbook/frmshopacc_rules.h"
 #include "cashmemo/register.h"
+#include "core/leftopenwork.h"
 #include "core/screens.h"
 #include "core/session.h"
 #include "customers/frmCustomer_Return.h"
@@ -55,6 +58,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -245,13 +249,17 @@ std::map<QString, Writer> writers()
 
 // One writer's window with its work on the screen, ready for its action's press: what the
 // clerk then tries to change (by keys and clicks, as at the counter), and what the screen shows
-// of that work, which must not change while it is not known whether the work was stored.
+// of that work, which must not change while it is not known whether the work was stored. A
+// window whose work a button drops off the screen (Clear All, Revert) names it, and how the
+// clerk enters the same work again once it was cleared.
 struct WindowRoad
 {
     QPointer<QWidget> window;
     QPointer<QAbstractButton> action;
     std::function<void()> edit;
     std::function<QString()> shown;
+    QPointer<QAbstractButton> clear;
+    std::function<void()> fill;
 };
 
 void typeInto(QWidget *box, const QString &typed)
@@ -261,10 +269,42 @@ void typeInto(QWidget *box, const QString &typed)
     QTest::keyClick(box, Qt::Key_Return);
 }
 
+// The till's screens for the sale screen's road, on a server shop.
+void readySaleScreen()
+{
+    gServerName = QStringLiteral("127.0.0.1");
+    gAppConfig = gShopConnection.query(QStringLiteral("SELECT * FROM AppConfigure"));
+    gShopNameParts = {QStringLiteral("Pintrov"), QStringLiteral("Main")}; // its memo
+    kv::till::registerScreens();
+    kv::cashmemo::registerDesigns();
+}
+
 std::map<QString, std::function<WindowRoad()>> windowRoads()
 {
     using namespace kv;
     std::map<QString, std::function<WindowRoad()>> r;
+    r["Sale Goods"] = [] {
+        readySaleScreen();
+        frmsaleproduct *w = frmsaleproduct::open();
+        const auto fill = [w] {
+            typeInto(w->txtbarcode, kStyle);
+            QTest::keyClick(w->txtbarcode, Qt::Key_Return);
+            w->txtgsreceiveamount->setText(QStringLiteral("2000"));
+        };
+        fill();
+        return WindowRoad {w,
+                           w->sbuttonfinish,
+                           [w] {
+                               typeInto(w->txtbarcode, kStyle);
+                               typeInto(w->txtgsreceiveamount, QStringLiteral("4000"));
+                           },
+                           [w] {
+                               return w->lblgrossamount->text() + QLatin1Char('|')
+                                   + w->txtgsreceiveamount->text();
+                           },
+                           w->btnsclearall,
+                           fill};
+    };
     r["Money Receive"] = [] {
         // An invoice sold for cash with nothing paid yet, 500 of it received.
         wholesale::InvoiceEntry owed = test::wholesale::invoiceEntry(
@@ -278,18 +318,24 @@ std::map<QString, std::function<WindowRoad()>> windowRoads()
                                     .invoiceNo;
         showMoneyReceive();
         frmmoney_receive *w = ui::openedOne<frmmoney_receive>();
-        // Receive: the customer from the list.
-        QTest::mouseClick(w->btnadd, Qt::LeftButton);
-        if (auto *list = ui::openedOne<frmcustomer_list>())
-            ui::closeWhole(list);
-        w->accountPicked(wholesale::AccountPick {kCustomer, QStringLiteral("Rahim Traders"), {}});
-        w->cmbtype->addItems(customers::paymentTypes());
-        w->cmbtype->setCurrentIndex(0);
-        w->cmbtype_Click(0);
-        w->txtreference_no->setText(invoice);
-        w->txtreference_no_LostFocus();
-        w->txtpaidamount->setText(QStringLiteral("500"));
-        return WindowRoad {w, w->btnsave,
+        const auto fill = [w, invoice] {
+            // Receive: the customer from the list.
+            QTest::mouseClick(w->btnadd, Qt::LeftButton);
+            if (auto *list = ui::openedOne<frmcustomer_list>())
+                ui::closeWhole(list);
+            w->accountPicked(
+                wholesale::AccountPick {kCustomer, QStringLiteral("Rahim Traders"), {}});
+            w->cmbtype->clear();
+            w->cmbtype->addItems(customers::paymentTypes());
+            w->cmbtype->setCurrentIndex(0);
+            w->cmbtype_Click(0);
+            w->txtreference_no->setText(invoice);
+            w->txtreference_no_LostFocus();
+            w->txtpaidamount->setText(QStringLiteral("500"));
+        };
+        fill();
+        return WindowRoad {w,
+                           w->btnsave,
                            [w] {
                                typeInto(w->txtpaidamount, QStringLiteral("9"));
                                QTest::mouseClick(w->btnadd, Qt::LeftButton);
@@ -297,7 +343,9 @@ std::map<QString, std::function<WindowRoad()>> windowRoads()
                            [w] {
                                return w->txtpaidamount->text() + QLatin1Char('|')
                                    + w->txtreference_no->text();
-                           }};
+                           },
+                           w->btnrevert,
+                           fill};
     };
     r["Customer Return"] = [] {
         // Two pieces sold to the customer; one scanned back.
@@ -310,9 +358,12 @@ std::map<QString, std::function<WindowRoad()>> windowRoads()
                            QStringLiteral("M1"), QStringLiteral("Lake Area")});
         w->txtbarcode->setText(kStyle);
         w->Command1_Click();
-        return WindowRoad {w, w->btncrcancel,
+        return WindowRoad {w,
+                           w->btncrcancel,
                            [w] { typeInto(w->txtbarcode, kStyle); },
-                           [w] { return w->lblquantity->text(); }};
+                           [w] { return w->lblquantity->text(); },
+                           {},
+                           {}};
     };
     r["Baranch Change"] = [] {
         gShopConnection.exec(QStringLiteral("INSERT INTO Shop (Slicensesno, Sname, Saddress, "
@@ -322,28 +373,38 @@ std::map<QString, std::function<WindowRoad()>> windowRoads()
         w->cmb_shop_name_Click();
         w->txtbarcode->setText(kStyle);
         w->Command1_Click();
-        return WindowRoad {w, w->Command2,
+        return WindowRoad {w,
+                           w->Command2,
                            [w] {
                                typeInto(w->txtbarcode, kStyle);
                                QTest::mouseClick(w->Command3, Qt::LeftButton); // Reset
                            },
-                           [w] { return w->lblquantity->text(); }};
+                           [w] { return w->lblquantity->text(); },
+                           {},
+                           {}};
     };
     r["Whole Sale"] = [] {
         core::openScreen(QStringLiteral("frmproduct_sales"));
         frmproduct_sales *w = ui::openedOne<frmproduct_sales>();
-        QTest::keyClick(w->txtcus_code, Qt::Key_Return);
-        if (auto *list = ui::openedOne<frmcus_sales>())
-            QTest::keyClick(list->fgd_list, Qt::Key_Return);
-        gSelectedStyleNo = kStyle;
-        w->goodsPicked({QStringLiteral("P01"), QString(), QStringLiteral("4"), kStyle,
-                        Money::whole(1000)});
-        w->txtorder_qnty->setText(QStringLiteral("1"));
-        w->txtinvoice_qnty->setText(QStringLiteral("1"));
-        w->cmdadd_pro->click();
-        w->pamenttype->setCurrentText(QStringLiteral("Cash"));
-        w->pamenttype_Click();
-        return WindowRoad {w, w->cmdsave_next_cus,
+        const auto fill = [w] {
+            QTest::keyClick(w->txtcus_code, Qt::Key_Return);
+            if (auto *list = ui::openedOne<frmcus_sales>())
+                QTest::keyClick(list->fgd_list, Qt::Key_Return);
+            gSelectedStyleNo = kStyle;
+            w->goodsPicked({QStringLiteral("P01"),
+                            QString(),
+                            QStringLiteral("4"),
+                            kStyle,
+                            Money::whole(1000)});
+            w->txtorder_qnty->setText(QStringLiteral("1"));
+            w->txtinvoice_qnty->setText(QStringLiteral("1"));
+            w->cmdadd_pro->click();
+            w->pamenttype->setCurrentText(QStringLiteral("Cash"));
+            w->pamenttype_Click();
+        };
+        fill();
+        return WindowRoad {w,
+                           w->cmdsave_next_cus,
                            [w] {
                                typeInto(w->txtpaidamount, QStringLiteral("7"));
                                QTest::mouseClick(w->cmdadd_pro, Qt::LeftButton);
@@ -351,7 +412,9 @@ std::map<QString, std::function<WindowRoad()>> windowRoads()
                            [w] {
                                return QString::number(w->frggrd->rowCount()) + QLatin1Char('|')
                                    + w->txtpaidamount->text();
-                           }};
+                           },
+                           w->cmdrevert,
+                           fill};
     };
     return r;
 }
@@ -368,6 +431,43 @@ struct ThroughRelay
     bool ok() const { return relay.ok() && gShopConnection.isOpen(); }
     PgRelay relay;
 };
+
+// What one press of a window's action stores, counted.
+int storedBy(const QString &window)
+{
+    static const std::map<QString, QString> stored {
+        {QStringLiteral("Sale Goods"), QStringLiteral("SELECT COUNT(*) FROM SaleAccount")},
+        {QStringLiteral("Money Receive"), QStringLiteral("SELECT COUNT(*) FROM money_received")},
+        {QStringLiteral("Customer Return"), QStringLiteral("SELECT COUNT(*) FROM CustomerReturn")},
+        {QStringLiteral("Baranch Change"), QStringLiteral("SELECT COUNT(*) FROM BranchChange")},
+        {QStringLiteral("Whole Sale"), QStringLiteral("SELECT COUNT(*) FROM CustomerAccount")}};
+    return count(stored.at(window));
+}
+
+// Every writer's window may open.
+void registerWriterWindows()
+{
+    kv::core::clearScreenRegistry();
+    kv::customers::registerScreens();
+    kv::wholesale::registerScreens();
+    kv::returns::registerScreens();
+}
+
+// Whether a click at the middle of `button` lands on it in its window (nothing drawn over it).
+bool takesAClick(QWidget *window, QAbstractButton *button)
+{
+    const QPoint middle = button->mapTo(window, button->rect().center());
+    const QWidget *hit = window->childAt(middle);
+    return button->isVisible() && hit && (hit == button || button->isAncestorOf(hit));
+}
+
+// Whether the clerk was told a look found the work stored.
+bool toldFoundStored(const kv::ui::ScriptedAnswerer &answers)
+{
+    return std::any_of(answers.messages.begin(), answers.messages.end(), [](const auto &m) {
+        return m.text.contains(QLatin1String("was stored by the earlier"));
+    });
+}
 
 } // namespace
 
@@ -478,18 +578,14 @@ private slots:
         ShopSession shop(kv::test::EngineUnderTest::Postgres);
         QVERIFY2(shop.ok(), qPrintable(shop.error()));
         seed(shop);
-        gServerName = QStringLiteral("127.0.0.1");
-        gAppConfig = gShopConnection.query(QStringLiteral("SELECT * FROM AppConfigure"));
-        gShopNameParts = {QStringLiteral("Pintrov"), QStringLiteral("Main")}; // its memo
         kv::core::clearScreenRegistry();
-        kv::till::registerScreens();
-        kv::cashmemo::registerDesigns();
+        readySaleScreen();
         ThroughRelay through(shop);
         QVERIFY(through.ok());
 
         kv::ui::ScriptedAnswerer answers;
         kv::report::CapturedPrints prints;
-        frmsaleproduct *s = kv::test::openSaleScreenWith(kStyle);
+        const QPointer<frmsaleproduct> s = kv::test::openSaleScreenWith(kStyle);
         QVERIFY(s);
         s->txtgsreceiveamount->setText(QStringLiteral("2000"));
         QCOMPARE(s->sbuttonfinish->text(), QStringLiteral("Fi&nish"));
@@ -540,10 +636,20 @@ private slots:
                 QCOMPARE(s->txtgsreceiveamount->text(), QStringLiteral("2000"));
                 QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM GoodsScan")), 1);
             }
+            answers.clear();
             press();
+            // The press that finds the bill stored says so; one that stores it now does not.
+            QCOMPARE(toldFoundStored(answers), serverAway && cut == PgRelay::Cut::AfterCommit);
         }
         QCOMPARE(through.relay.commitsCut(), 1);
-        QCOMPARE(s->sbuttonfinish->text(), QStringLiteral("&Cancel")); // ready for the next bill
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (byClosing) {
+            // Closed as the clerk asked, once the bill is known stored.
+            QVERIFY(!s || !s->isVisible());
+        } else {
+            QCOMPARE(s->sbuttonfinish->text(),
+                     QStringLiteral("&Cancel")); // ready for the next bill
+        }
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SaleAccount")), 1);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM SaleDetail")), 1);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Barcode WHERE Status = '0'")), 1);
@@ -553,7 +659,8 @@ private slots:
                      gShopConnection.scalar(QStringLiteral("SELECT SBillNo FROM SaleAccount"))
                          .toLongLong());
 
-        s->close();
+        if (s)
+            s->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -579,22 +686,16 @@ private slots:
         ShopSession shop(kv::test::EngineUnderTest::Postgres);
         QVERIFY2(shop.ok(), qPrintable(shop.error()));
         seed(shop);
-        kv::core::clearScreenRegistry();
-        kv::customers::registerScreens();
-        kv::wholesale::registerScreens();
-        kv::returns::registerScreens();
+        registerWriterWindows();
         ThroughRelay through(shop);
         QVERIFY(through.ok());
-        const std::map<QString, QString> stored {
-            {QStringLiteral("Money Receive"), QStringLiteral("SELECT COUNT(*) FROM money_received")},
-            {QStringLiteral("Customer Return"), QStringLiteral("SELECT COUNT(*) FROM CustomerReturn")},
-            {QStringLiteral("Baranch Change"), QStringLiteral("SELECT COUNT(*) FROM BranchChange")},
-            {QStringLiteral("Whole Sale"), QStringLiteral("SELECT COUNT(*) FROM CustomerAccount")}};
 
         kv::ui::ScriptedAnswerer answers;
+        kv::report::CapturedPrints prints;
         const WindowRoad road = windowRoads().at(window)();
         QVERIFY(road.window && road.action);
-        const int before = count(stored.at(window));
+        const int before = storedBy(window);
+        const QSize size = road.window->size();
         answers.clear();
 
         through.relay.cutNextCommit(PgRelay::Cut::AfterCommit, true);
@@ -605,6 +706,13 @@ private slots:
 
         QVERIFY2(kv::ui::heldLine(road.window).contains(QLatin1String("It is not known")),
                  qPrintable(kv::ui::heldLine(road.window)));
+        // The line takes room of its own: the buttons the clerk may press take their clicks.
+        QVERIFY(takesAClick(road.window, road.action));
+        if (road.clear)
+            QVERIFY(takesAClick(road.window, road.clear));
+        if (!byClosing)
+            kv::test::keepPicture(QStringLiteral("held-") + window.toLower().replace(' ', '-'),
+                                  road.window->grab().toImage());
 
         // Closed while it is still not known: looked at first, told, the window stays.
         answers.clear();
@@ -629,14 +737,166 @@ private slots:
             road.action->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(through.relay.commitsCut(), 1);
-        QCOMPARE(count(stored.at(window)) - before, 1);
-        if (byClosing)
+        QCOMPARE(storedBy(window) - before, 1);
+        // Told that the earlier press stored it, and that nothing was stored again.
+        QVERIFY2(toldFoundStored(answers), qPrintable(answers.lastText()));
+        if (byClosing) {
             QVERIFY(!road.window || !road.window->isVisible());
-        else if (road.window)
+        } else if (road.window) {
             QVERIFY(kv::ui::heldLine(road.window).isEmpty());
+            QCOMPARE(road.window->size(), size); // the line's room given back
+        }
         if (road.window)
             road.window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void clearWhileOpen_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<PgRelay::Cut>("cut");
+        QTest::addColumn<bool>("backToClear"); // the server is back when the clerk clears
+        for (const QString window : {QStringLiteral("Sale Goods"),
+                                     QStringLiteral("Money Receive"),
+                                     QStringLiteral("Whole Sale")}) {
+            QTest::newRow(qPrintable(window + QStringLiteral(", found stored")))
+                << window << PgRelay::Cut::AfterCommit << true;
+            QTest::newRow(qPrintable(window + QStringLiteral(", not stored")))
+                << window << PgRelay::Cut::BeforeCommit << true;
+            QTest::newRow(qPrintable(window + QStringLiteral(", still not known")))
+                << window << PgRelay::Cut::AfterCommit << false;
+        }
+    }
+    // A window whose action's outcome is open is cleared (Clear All, Revert): the clear looks
+    // first. Found stored, the clerk is told so and the window goes on as after a stored work;
+    // not stored, the work leaves the screen and, entered again, is stored once; still not
+    // known, the work stays on the screen as the clerk was shown it, the words say so, and the
+    // action pressed once the server is back finds it. One work stored whatever the road.
+    void clearWhileOpen()
+    {
+        QFETCH(QString, window);
+        QFETCH(PgRelay::Cut, cut);
+        QFETCH(bool, backToClear);
+        KV_REQUIRE_PG();
+        ShopSession shop(kv::test::EngineUnderTest::Postgres);
+        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        seed(shop);
+        registerWriterWindows();
+        ThroughRelay through(shop);
+        QVERIFY(through.ok());
+
+        kv::ui::ScriptedAnswerer answers;
+        kv::report::CapturedPrints prints;
+        const WindowRoad road = windowRoads().at(window)();
+        QVERIFY(road.window && road.action && road.clear);
+        const int before = storedBy(window);
+        answers.clear();
+
+        through.relay.cutNextCommit(cut, true);
+        road.action->click();
+        QVERIFY2(answers.lastText().contains(QLatin1String("It is not known whether this")),
+                 qPrintable(answers.lastText()));
+        const QString shown = road.shown();
+        // Kept on the till's own disk while it is open.
+        QCOMPARE(kv::db::tillShelf().kept().size(), size_t(1));
+
+        answers.clear();
+        if (backToClear)
+            through.relay.setRefusing(false);
+        QTest::mouseClick(road.clear, Qt::LeftButton);
+        if (!backToClear) {
+            // Nothing cleared, and said so truly; the work is what the clerk was shown.
+            QVERIFY2(answers.lastText().contains(QLatin1String("so it was not cleared")),
+                     qPrintable(answers.lastText()));
+            QVERIFY2(!answers.lastText().contains(QLatin1String("What you typed")),
+                     qPrintable(answers.lastText()));
+            QCOMPARE(road.shown(), shown);
+            QVERIFY(!kv::ui::heldLine(road.window).isEmpty());
+            through.relay.setRefusing(false);
+            answers.clear();
+            road.action->click();
+            QVERIFY2(toldFoundStored(answers), qPrintable(answers.lastText()));
+        } else if (cut == PgRelay::Cut::AfterCommit) {
+            // Found stored: told so, with the work as it was shown, and gone on with.
+            QVERIFY2(toldFoundStored(answers), qPrintable(answers.lastText()));
+            QVERIFY(kv::ui::heldLine(road.window).isEmpty());
+            QVERIFY(road.shown() != shown);
+        } else {
+            // Not stored: cleared without a word; the same work entered again is stored once.
+            QVERIFY2(answers.messages.empty(), qPrintable(answers.lastText()));
+            QVERIFY(kv::ui::heldLine(road.window).isEmpty());
+            QVERIFY(road.shown() != shown);
+            QCOMPARE(storedBy(window) - before, 0);
+            road.fill();
+            road.action->click();
+            QVERIFY2(!toldFoundStored(answers), qPrintable(answers.lastText()));
+        }
+        QCOMPARE(through.relay.commitsCut(), 1);
+        QCOMPARE(storedBy(window) - before, 1);
+        QVERIFY(kv::db::tillShelf().kept().empty());
+        road.window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void restartWhileOpen_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<PgRelay::Cut>("cut");
+        for (const auto &[name, writer] : writers()) {
+            if (name == QLatin1String("day close"))
+                continue; // stores its day once however often it is closed
+            QTest::newRow(qPrintable(name + QStringLiteral(", stored")))
+                << name << PgRelay::Cut::AfterCommit;
+            QTest::newRow(qPrintable(name + QStringLiteral(", not stored")))
+                << name << PgRelay::Cut::BeforeCommit;
+        }
+    }
+    // The program stops while it is not known whether a writer's work was stored: the open
+    // outcome was kept on the till's disk, and the next start, the server back, looks it up and
+    // tells the clerk what became of it, then forgets it. Work not stored, entered again, is
+    // stored once.
+    void restartWhileOpen()
+    {
+        QFETCH(QString, writer);
+        QFETCH(PgRelay::Cut, cut);
+        KV_REQUIRE_PG();
+        ShopSession shop(kv::test::EngineUnderTest::Postgres);
+        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        seed(shop);
+        const Writer w = writers().at(writer);
+        const kv::db::OpenWorkShelf shelf = kv::db::tillShelf();
+        ThroughRelay through(shop);
+        QVERIFY(through.ok());
+        const Store store = w.ready();
+        {
+            kv::db::StoreOnce once;
+            once.describe(QStringLiteral("work"), [] { return QStringLiteral("Work 1"); });
+            once.keepOn(shelf);
+            through.relay.cutNextCommit(cut, true);
+            QVERIFY_THROWS_EXCEPTION(kv::db::OutcomeUnknown, store(once));
+            QCOMPARE(shelf.kept().size(), size_t(1));
+            // The program stops here: nothing of it is asked or told.
+            gShopConnection.close();
+        }
+        // The next start, on a connection of its own, the server back.
+        through.relay.setRefusing(false);
+        QVERIFY(gShopConnection.open(through.relay.through(shop.spec())));
+        const std::optional<kv::ui::Notice> told
+            = kv::core::lookUpLeftOpenWork(gShopConnection, shelf);
+        QVERIFY(told);
+        const bool stored = cut == PgRelay::Cut::AfterCommit;
+        QVERIFY2(told->text.contains(stored ? QStringLiteral("Work 1, was stored.")
+                                            : QStringLiteral("Work 1, was not stored: enter it "
+                                                             "again.")),
+                 qPrintable(told->text));
+        QVERIFY(shelf.kept().empty());
+        QVERIFY(!kv::core::lookUpLeftOpenWork(gShopConnection, shelf)); // told once
+        QCOMPARE(count(w.stored), stored ? 1 : 0);
+        if (!stored) {
+            kv::db::StoreOnce again;
+            QVERIFY(!store(again).isEmpty());
+            QCOMPARE(count(w.stored), 1);
+        }
     }
 };
 

@@ -77,7 +77,8 @@ struct ShowCase
     void (*seed)(ShopSession &);
     DaySummaryTexts expected; // only the non-empty fields are compared
     bool refused = false;
-    int lastExchange = -1; // the exchange bill the items count leaves behind; -1: not compared
+    int lastExchange = -1; // the exchange bill whose added pieces the items count counted last;
+                           // -1: not compared
 };
 
 void restOfTheDay(ShopSession &s)
@@ -300,6 +301,89 @@ std::optional<ClosedDay> closeAfter(kv::db::Database &db, const QDate &day,
     return closeDay(db, day, shown, opening, QLatin1String(vatPercent), QDateTime(day, QTime(20, 0)));
 }
 
+// The head office's copy of the shop's closes.
+const QString kCloseCall = QStringLiteral("OprationSummery");
+
+// A day's close as the head office's queue keeps it.
+QString closeKey(const QDate &day)
+{
+    return day.toString(Qt::ISODate);
+}
+
+// The days whose close's call is kept, in date order.
+QStringList closesKept(kv::db::Database &db)
+{
+    QStringList days;
+    for (kv::db::RecordSet r = db.query(QStringLiteral("SELECT record_key FROM HeadOfficeQueue "
+                                                       "WHERE procedure_name = ? ORDER BY "
+                                                       "record_key"),
+                                        {kCloseCall});
+         !r.eof();
+         r.moveNext())
+        days << r.field(0).toString();
+    return days;
+}
+
+// Sends what is kept; how often the head office was sent each day's close so far.
+std::map<QDate, int> sendCloses(kv::db::Database &db, const kv::test::HeadOfficeStandIn &office)
+{
+    kv::core::sendQueuedHeadOfficeCalls(db);
+    std::map<QDate, int> times;
+    for (const QStringList &c : office.calls(kCloseCall))
+        ++times[QDate::fromString(c.value(13), QStringLiteral("dd/MM/yyyy"))];
+    return times;
+}
+
+// A head-office stand-in that the session's link reaches, with the days' closes' calls
+// registered: made before the shop is opened, linked once it is.
+struct LinkedHeadOffice
+{
+    kv::test::ProgramFolder folder;
+    kv::test::HeadOfficeStandIn office;
+    bool link()
+    {
+        if (!office.ok())
+            return false;
+        office.useAsHeadOffice(folder);
+        kv::core::registerDayCloseCalls();
+        return korv_ConnectHeadOffice();
+    }
+};
+
+// The day before D closed with 5000 and a VAT balance of 450; 100 spent on the expense head
+// "Office" on D and on each of the two days after it.
+void hundredSpentOnThreeDays(ShopSession &shop)
+{
+    dayRow(shop, D.addDays(-1), "5000", "450");
+    shop.insert(QStringLiteral("AccountsName"),
+                {"AccountsCode", "AccountsName", "AccountsType"},
+                {1, QStringLiteral("Office"), 1});
+    for (const QDate &day : {D, D.addDays(1), D.addDays(2)})
+        expense(shop, "100", day);
+}
+
+// Whether the head office's last copy of each of the days equals the shop's stored close.
+bool copiesEqualTheShop(kv::db::Database &db,
+                        const kv::test::HeadOfficeStandIn &office,
+                        std::initializer_list<QDate> days)
+{
+    std::map<QDate, QStringList> copies;
+    for (const QStringList &c : office.calls(kCloseCall))
+        copies[QDate::fromString(c.value(13), QStringLiteral("dd/MM/yyyy"))] = c;
+    for (const QDate &day : days) {
+        const std::optional<QVariantList> stored = kv::core::storedDayCloseArguments(db, day);
+        const QStringList copy = copies[day];
+        if (!stored || copy.size() != stored->size())
+            return false;
+        for (int i = 0; i < copy.size(); ++i)
+            if (i == 0 || i == 13
+                    ? copy[i] != stored->at(i).toString()
+                    : Money::fromVariant(copy[i]) != Money::fromVariant(stored->at(i)))
+                return false;
+    }
+    return true;
+}
+
 // clang-format off
 const ShowCase kShowCases[] = {
     {"rest of the day", restOfTheDay,
@@ -423,9 +507,12 @@ private slots:
             }
             compareSet(r.figures, c.expected);
             addsUpBillByBill(shop.db(), c.name);
-            if (c.lastExchange >= 0)
-                QVERIFY2(gLastExchangeBill == c.lastExchange,
-                         qPrintable(QStringLiteral("last exchange bill %1").arg(gLastExchangeBill)));
+            if (c.lastExchange >= 0) {
+                const std::int32_t last = kv::core::countItemsSoldOf(
+                    shop.db(), kv::core::readDayBills(shop.db(), D)).lastExchangeBill;
+                QVERIFY2(last == c.lastExchange,
+                         qPrintable(QStringLiteral("last exchange bill %1").arg(last)));
+            }
             if (QTest::currentTestFailed())
                 QFAIL(c.name);
         }
@@ -1010,57 +1097,19 @@ private slots:
     void closesChangedReachTheHeadOffice()
     {
         KV_REQUIRE_PG();
-        kv::test::ProgramFolder folder;
-        kv::test::HeadOfficeStandIn office;
-        QVERIFY2(office.ok(), qPrintable(office.error()));
+        LinkedHeadOffice linked;
         KV_OPEN_SHOP(shop);
-        office.useAsHeadOffice(folder);
-        kv::core::registerDayCloseCalls();
-        QVERIFY(korv_ConnectHeadOffice());
-        const QString call = QStringLiteral("OprationSummery");
+        QVERIFY2(linked.link(), qPrintable(linked.office.error()));
+        kv::test::HeadOfficeStandIn &office = linked.office;
+        const QString call = kCloseCall;
         const QDate d1 = D.addDays(1), d2 = D.addDays(2);
-        dayRow(shop, D.addDays(-1), "5000", "450");
-        shop.insert(QStringLiteral("AccountsName"), {"AccountsCode", "AccountsName", "AccountsType"},
-                    {1, QStringLiteral("Office"), 1});
-        for (const QDate &day : {D, d1, d2})
-            expense(shop, "100", day);
-        const auto kept = [&] {
-            QStringList days;
-            for (kv::db::RecordSet r = shop.db().query(QStringLiteral(
-                     "SELECT record_key FROM HeadOfficeQueue WHERE procedure_name = ? ORDER BY "
-                     "record_key"),
-                                                     {call});
-                 !r.eof(); r.moveNext())
-                days << r.field(0).toString();
-            return days;
-        };
-        const auto key = [](const QDate &day) { return day.toString(Qt::ISODate); };
-        // Sends what is kept; how often the head office was sent each day's close so far.
-        const auto send = [&] {
-            kv::core::sendQueuedHeadOfficeCalls(shop.db());
-            std::map<QDate, int> times;
-            for (const QStringList &c : office.calls(call))
-                ++times[QDate::fromString(c.value(13), QStringLiteral("dd/MM/yyyy"))];
-            return times;
-        };
+        hundredSpentOnThreeDays(shop);
+        const auto kept = [&] { return closesKept(shop.db()); };
+        const auto key = closeKey;
+        const auto send = [&] { return sendCloses(shop.db(), office); };
         // The head office's last copy of each day equals the shop's stored close.
         const auto copiesEqualTheShop = [&] {
-            std::map<QDate, QStringList> copies;
-            for (const QStringList &c : office.calls(call))
-                copies[QDate::fromString(c.value(13), QStringLiteral("dd/MM/yyyy"))] = c;
-            for (const QDate &day : {D, d1, d2}) {
-                const std::optional<QVariantList> stored
-                    = kv::core::storedDayCloseArguments(shop.db(), day);
-                const QStringList copy = copies[day];
-                if (!stored || copy.size() != stored->size())
-                    return false;
-                for (int i = 0; i < copy.size(); ++i)
-                    if (i == 0 || i == 13 ? copy[i] != stored->at(i).toString()
-                                          : Money::fromVariant(copy[i])
-                                                != Money::fromVariant(stored->at(i)))
-                        return false;
-            }
-            return true;
+            return ::copiesEqualTheShop(shop.db(), office, {D, d1, d2});
         };
 
         // The two later days closed first: each its own call.
@@ -1119,6 +1168,47 @@ private slots:
                                        QStringLiteral("7"), D},
                                       2, QDateTime(d2.addDays(1), QTime(14, 0))));
         QVERIFY(kept().isEmpty());
+        gHeadOfficeConnection.close();
+    }
+
+    // A shop worked by an earlier program, which did not send a close amended or carried into
+    // after it had gone: its closes stored (one amended after its close by an expense, which
+    // carried into the next), no call kept, the step that keeps them not made. The first
+    // opening of this program keeps each stored close's call once, the queue's round sends
+    // them, and the head office's copy of every day is the shop's; a later opening keeps
+    // nothing more.
+    void closesOfAnEarlierProgramSentOnce_data() { engines_data(); }
+    void closesOfAnEarlierProgramSentOnce()
+    {
+        KV_REQUIRE_PG();
+        LinkedHeadOffice linked;
+        KV_OPEN_SHOP(shop);
+        QVERIFY2(linked.link(), qPrintable(linked.office.error()));
+        kv::test::HeadOfficeStandIn &office = linked.office;
+        const QDate d1 = D.addDays(1), d2 = D.addDays(2);
+        hundredSpentOnThreeDays(shop);
+        for (const QDate &day : {D, d1, d2})
+            QVERIFY(closeAfter(shop.db(), day, showDay(shop.db(), day, kOpening).figures));
+        QVERIFY(std::holds_alternative<kv::cashbook::SavedExpense>(kv::cashbook::saveExpense(
+            shop.db(),
+            {QStringLiteral("Office"), QStringLiteral("tea"), QStringLiteral("1000"), d1},
+            2,
+            QDateTime(d2.addDays(1), QTime(12, 0)))));
+        // As the earlier program left it.
+        shop.db().exec(QStringLiteral("DELETE FROM HeadOfficeQueue"));
+        shop.db().exec(QStringLiteral("UPDATE SchemaVersion SET Version = 18"));
+
+        kv::core::upgradeShopSchema(shop.db());
+        QCOMPARE(kv::core::storedSchemaVersion(shop.db()), kv::core::currentSchemaVersion());
+        QCOMPARE(closesKept(shop.db()), QStringList({closeKey(D), closeKey(d1), closeKey(d2)}));
+        QCOMPARE(sendCloses(shop.db(), office), (std::map<QDate, int> {{D, 1}, {d1, 1}, {d2, 1}}));
+        QVERIFY(copiesEqualTheShop(shop.db(), office, {D, d1, d2}));
+        QCOMPARE(office.calls(kCloseCall).constLast().value(12).toDouble(), 3700.0);
+
+        // Opened again: nothing more is kept, nothing more sent.
+        kv::core::upgradeShopSchema(shop.db());
+        QVERIFY(closesKept(shop.db()).isEmpty());
+        QCOMPARE(sendCloses(shop.db(), office), (std::map<QDate, int> {{D, 1}, {d1, 1}, {d2, 1}}));
         gHeadOfficeConnection.close();
     }
 

@@ -3,6 +3,7 @@
 
 #include "support/databases/fixture.h"
 #include "support/shops/cleanslate.h"
+#include "support/shops/dayfigures.h"
 #include "support/shops/salesfortnight.h"
 
 #include "core/daybook.h"
@@ -270,18 +271,13 @@ private slots:
         const Scenario &s = scenarios()[size_t(scenario)];
         s.fill();
 
-        gDaySaleTotal = gDayCashSale = gDayCardSale = gDayDiscount = 12345;
-        zunik_ComputeDaySales(s.day);
-        QCOMPARE(gDaySaleTotal, s.expected.total);
-        QCOMPARE(gDayCashSale, s.expected.cash);
-        QCOMPARE(gDayCardSale, s.expected.card);
-        QCOMPARE(gDayDiscount, s.expected.discount);
-        const QVariant items = zunik_CountItemsSold(s.day);
-        QCOMPARE(items.metaType(), QMetaType::fromType<int>());
-        QCOMPARE(items.toInt(), s.expected.items);
-        const QVariant refund = zunik_ExchangeExtraAmount(s.day);
-        QCOMPARE(refund.metaType(), QMetaType::fromType<double>());
-        QCOMPARE(refund.toDouble(), s.expected.refund);
+        const kv::core::DaySummary f = kv::test::dayFigures(gShopConnection, s.day);
+        QCOMPARE(f.totalSale.toDouble(), s.expected.total);
+        QCOMPARE(f.cash.toDouble(), s.expected.cash);
+        QCOMPARE(f.card.toDouble(), s.expected.card);
+        QCOMPARE(f.discount.toDouble(), s.expected.discount);
+        QCOMPARE(f.quantity, qint64(s.expected.items));
+        QCOMPARE(f.refund.toDouble(), s.expected.refund);
     }
 
     // Every scenario's days read as one range give each day's own figures, the scenario's day
@@ -304,9 +300,9 @@ private slots:
             return found == range.end() ? kv::core::DayFigures() : found->second;
         };
         for (QDate day = first; day <= last; day = day.addDays(1)) {
-            const kv::core::DayFigures one = kv::core::computeDaySales(gShopConnection, day);
+            const kv::core::DaySummary one = kv::test::dayFigures(gShopConnection, day);
             const kv::core::DayFigures ranged = ofDay(day);
-            QCOMPARE(ranged.total, one.total);
+            QCOMPARE(ranged.total, one.totalSale);
             QCOMPARE(ranged.cash, one.cash);
             QCOMPARE(ranged.card, one.card);
             QCOMPARE(ranged.discount, one.discount);
@@ -391,13 +387,13 @@ private slots:
         for (QDate day = first.addDays(-1); day <= last.addDays(4); day = day.addDays(1)) {
             const QByteArray when = day.toString(Qt::ISODate).toLatin1();
             const bool inRange = day >= first && day <= last;
-            // the day read on its own: its figures by the day's statements, its items from its
-            // bills read once as the Show reads them
-            const kv::core::DayFigures one = kv::core::computeDaySales(db, day);
+            // the day read on its own: its figures as every reader gives them, its items from
+            // its bills read once as the Show reads them
+            const kv::core::DaySummary one = kv::test::dayFigures(db, day);
             for (const auto *range : {&sales, &period.sales}) {
                 const kv::core::DayFigures f = inRange ? of(*range, day) : kv::core::DayFigures();
                 QVERIFY2(inRange || !range->count(day), when);
-                QVERIFY2(f.total == one.total && f.cash == one.cash && f.card == one.card
+                QVERIFY2(f.total == one.totalSale && f.cash == one.cash && f.card == one.card
                              && f.discount == one.discount,
                          when);
             }
@@ -412,7 +408,7 @@ private slots:
             }
             exchangeDays += own.lastExchangeBill != 0;
 
-            const kv::Money refund = kv::core::exchangeExtraAmount(db, day);
+            const kv::Money refund = one.refund;
             QCOMPARE(inRange ? of(refunds, day) : kv::Money(), refund);
             QCOMPARE(inRange ? of(period.refunds, day) : kv::Money(), refund);
             refundDays += !refund.isZero();
@@ -478,9 +474,12 @@ private slots:
         QCOMPARE(zunik_ExchangeItemDifference(2).toInt(), 2);
         QCOMPARE(gLastExchangeBill, 2);
         QVERIFY(!zunik_ExchangeItemDifference(2).isValid());
-        // The count starts afresh and still finds the two items.
-        QCOMPARE(zunik_CountItemsSold(kDay2).toInt(), 2);
-        QCOMPARE(zunik_CountItemsSold(kDay2).toInt(), 2);
+        // The day's count is its own, whatever bill was asked last, and leaves the bill last
+        // asked alone: still the two items.
+        QCOMPARE(kv::test::dayFigures(gShopConnection, kDay2).quantity, qint64(2));
+        gLastExchangeBill = 0;
+        QCOMPARE(kv::test::dayFigures(gShopConnection, kDay2).quantity, qint64(2));
+        QCOMPARE(gLastExchangeBill, 0);
     }
 
     void figuresOnAConnectionOfTheirOwnAreExactCurrency()
@@ -493,12 +492,12 @@ private slots:
 
         kv::db::Database own;
         QVERIFY(own.open(m_shop->spec()));
-        const kv::core::DayFigures f = kv::core::computeDaySales(own, kDay1);
-        QCOMPARE(f.total, kv::Money::fromUnits(11000));
+        const kv::core::DaySummary f = kv::test::dayFigures(own, kDay1);
+        QCOMPARE(f.totalSale, kv::Money::fromUnits(11000));
         QCOMPARE(f.cash, kv::Money::fromUnits(8000));
         QCOMPARE(f.card, kv::Money::fromUnits(2000));
         QCOMPARE(f.discount, kv::Money::fromUnits(1000));
-        QCOMPARE(kv::core::countItemsSold(own, kDay1).toInt(), 3);
+        QCOMPARE(f.quantity, qint64(3));
     }
 
     // A line whose day is kept in another form is a piece of no bill's day, wherever it falls
@@ -528,15 +527,17 @@ private slots:
             const kv::core::PeriodFigures period = kv::core::periodSalesAndItems(db, kDay1, kDay2);
             const auto sales = kv::core::computeDaySalesRange(db, kDay1, kDay2);
             for (const QDate &day : {kDay1, kDay2}) {
-                const int one = kv::core::countItemsSold(db, day).toInt();
-                QCOMPARE(items.at(day).items, one);
-                QCOMPARE(items.at(day).lastExchangeBill, gLastExchangeBill);
-                QCOMPARE(period.items.at(day).items, one);
-                QCOMPARE(period.items.at(day).lastExchangeBill, gLastExchangeBill);
-                const kv::core::DayFigures f = kv::core::computeDaySales(db, day);
+                const kv::core::DaySummary f = kv::test::dayFigures(db, day);
+                const std::int32_t lastExchange
+                    = kv::core::countItemsSoldOf(db, kv::core::readDayBills(db, day))
+                          .lastExchangeBill;
+                QCOMPARE(qint64(items.at(day).items), f.quantity);
+                QCOMPARE(items.at(day).lastExchangeBill, lastExchange);
+                QCOMPARE(qint64(period.items.at(day).items), f.quantity);
+                QCOMPARE(period.items.at(day).lastExchangeBill, lastExchange);
                 for (const auto *range : {&period.sales, &sales}) {
                     const kv::core::DayFigures &r = range->at(day);
-                    QVERIFY(r.total == f.total && r.cash == f.cash && r.card == f.card
+                    QVERIFY(r.total == f.totalSale && r.cash == f.cash && r.card == f.card
                             && r.discount == f.discount);
                 }
             }
@@ -586,11 +587,11 @@ private slots:
         gShopConnection.exec(QStringLiteral("INSERT INTO ChangeProduct (PrevBillNo, CurBillNo, "
                                             "ChangeDate) VALUES (77, 2, ?)"),
                              {kDay2});
-        zunik_ComputeDaySales(kDay2);
-        QCOMPARE(gDaySaleTotal, 200.0);
-        QCOMPARE(gDayCashSale, 200.0);
-        QCOMPARE(zunik_CountItemsSold(kDay2).toInt(), 1);
-        QCOMPARE(zunik_ExchangeExtraAmount(kDay2).toDouble(), 0.0);
+        const kv::core::DaySummary f = kv::test::dayFigures(gShopConnection, kDay2);
+        QCOMPARE(f.totalSale.toDouble(), 200.0);
+        QCOMPARE(f.cash.toDouble(), 200.0);
+        QCOMPARE(f.quantity, qint64(1));
+        QCOMPARE(f.refund.toDouble(), 0.0);
     }
 };
 

@@ -8,6 +8,7 @@
 
 #include "support/databases/fixture.h"
 #include "support/shops/samplelists.h"
+#include "support/shops/shopprofile.h"
 
 #include "core/deliveredlists.h"
 #include "core/opendatabase.h"
@@ -189,6 +190,14 @@ private slots:
             << "line 2, column 2 (hoInitial): \"../PR\" is not a chain code: write it in letters and digits only (it begins every identity card's code and names the head office's folder on the exchange web server)";
         QTest::newRow("chain code: longer than an employee code's prefix") << "sysinfo.csv" << QByteArray("hoName,hoInitial\nPintrov,PRTV\n")
             << "line 2, column 2 (hoInitial): \"PRTV\" is not a chain code: it has 4 characters, and the six characters of an employee's code begin with at most 3 of the chain's own before the employee's number";
+        QTest::newRow("chain code: one character, the line cut") << "sysinfo.csv" << QByteArray("hoName,hoInitial\nPintrov Retail Head Office,D")
+            << "line 2, column 2 (hoInitial): \"D\" is not a chain code: it has one character, and the member discount card checks every card against the chain code's second character";
+        QTest::newRow("chain code: a direction mark in it") << "sysinfo.csv" << QByteArray("hoName,hoInitial\nPintrov,D\xE2\x80\x8FH\n")
+            << "line 2, column 2 (hoInitial): \"DH\" is not a chain code: it holds an invisible direction mark (U+200F) after \"D\"; write it in letters and digits only (it begins every identity card's code and names the head office's folder on the exchange web server)";
+        QTest::newRow("chain code: a direction mark before it") << "sysinfo.csv" << QByteArray("hoName,hoInitial\nPintrov,\xE2\x80\x8E" "DH\n")
+            << "line 2, column 2 (hoInitial): \"DH\" is not a chain code: it holds an invisible direction mark (U+200E) at its start; write it in letters and digits only (it begins every identity card's code and names the head office's folder on the exchange web server)";
+        QTest::newRow("chain code: a zero-width space in it") << "sysinfo.csv" << QByteArray("hoName,hoInitial\nPintrov,DH\xE2\x80\x8B\n")
+            << "line 2, column 2 (hoInitial): \"DH\u200B\" is not a chain code: it holds an invisible character (U+200B) after \"DH\"; write it in letters and digits only (it begins every identity card's code and names the head office's folder on the exchange web server)";
         QTest::newRow("head office's name: empty") << "sysinfo.csv" << QByteArray("hoName,hoInitial\n   ,PR\n")
             << "line 2, column 1 (hoName): the value is empty: it is the head office's name, shown in Options and on the exchange with the head office";
         // Values from outside are quoted short and readable: a megabyte cut with "…", a control
@@ -481,6 +490,9 @@ private slots:
              ", line 2, column 2 (hoInitial): the value is empty: it is the chain code, which every identity card's code begins with"},
             {"empty name refused", h + ",QZ\n", "Quarn HO", "ma",
              ", line 2, column 1 (hoName): the value is empty: it is the head office's name, shown in Options and on the exchange with the head office"},
+            {"a name read the same, but for a direction mark, says nothing", h + "\xE2\x80\x8FQuarn HO\xE2\x80\x8E,ma\n", "Quarn HO", "ma", {}},
+            {"corrected code told, the name read the same kept", h + "Quarn\xE2\x80\xAA HO,QZ\n", "Quarn HO", "QZ",
+             "Chain code: \"ma\", now \"QZ\"\nHead office's name: \"Quarn HO\" (unchanged)"},
             {"ESC and a direction mark kept, shown readable", h + "\xE2\x80\x8FQuarn\x1BHO,QZ\n", "\u200FQuarn\x1BHO", "QZ",
              "Chain code: \"ma\", now \"QZ\"\nHead office's name: \"Quarn HO\", now \"Quarn\uFFFDHO\""},
         };
@@ -552,9 +564,9 @@ private slots:
                   "emp_code,emp_name\nQZ0001,Shirin\nQZ0003,Kamal\nQZ0004,Rahim\nQZ0005,Nila\n");
         auto load = loadInTransaction(db, dir.path());
         QString notice = kv::core::chainCodeNotice(db, load);
-        QVERIFY2(notice.startsWith(QStringLiteral("The codes of 4 of the shop's 4 employees do not "
-                                                  "begin with the chain code HO: QZ0001, QZ0003, "
-                                                  "QZ0004, 1 more.")),
+        QVERIFY2(notice.startsWith(QStringLiteral("The codes of 4 of the chain's 4 employees (the "
+                                                  "head office's list) do not begin with the chain "
+                                                  "code HO: QZ0001, QZ0003, QZ0004, 1 more.")),
                  qPrintable(notice));
         QVERIFY(notice.contains(QStringLiteral("put their file sysinfo.csv")));
         // Told once: a load that brings neither has nothing to tell.
@@ -579,6 +591,23 @@ private slots:
         notice = kv::core::chainCodeNotice(db, load);
         QVERIFY2(notice.contains(QStringLiteral("chain code QU: ")), qPrintable(notice));
         QVERIFY(notice.contains(QStringLiteral("ask the head office which is right")));
+
+        // Once the shop is set up, its employees are those whose current post is at the shop,
+        // and the notice says so.
+        kv::test::ShopProfile {.name = QStringLiteral("Pintrov-dhanmondi")}.insert(db);
+        db.exec(QStringLiteral("INSERT INTO Emp_Promotion (emp_code, work_on, Status) VALUES "
+                               "('QZ0001', 'Pintrov-dhanmondi', '1'), ('QZ0003', "
+                               "'Pintrov-dhanmondi', '1'), ('QZ0004', 'Pintrov-dhanmondi', '0'), "
+                               "('QZ0005', 'Pintrov-gulshan', '1')"));
+        writeFile(dir.filePath(QStringLiteral("sysinfo.csv")),
+                  "hoName,hoInitial\nQuarn Head Office,QV\n");
+        load = kv::core::fillWaitingDeliveredLists(db, dir.path());
+        notice = kv::core::chainCodeNotice(db, load);
+        QVERIFY2(
+            notice.startsWith(QStringLiteral("The codes of 2 of the shop's 2 employees (posted "
+                                             "at Pintrov-dhanmondi) do not begin with the "
+                                             "chain code QV: QZ0001, QZ0003. ")),
+            qPrintable(notice));
     }
 
     // Employees' codes from outside are quoted short and readable in the start's notice: a code
@@ -593,8 +622,9 @@ private slots:
         const auto load = loadInTransaction(shop.db(), dir.path());
         QCOMPARE(load.filled, QStringList {QStringLiteral("EmployeeInfo")});
         const QString notice = kv::core::chainCodeNotice(shop.db(), load);
-        QVERIFY2(notice.startsWith(QStringLiteral("The codes of 1 of the shop's 1 employees do not "
-                                                  "begin with the chain code HO: QZ\uFFFD")
+        QVERIFY2(notice.startsWith(QStringLiteral("The codes of 1 of the chain's 1 employees (the "
+                                                  "head office's list) do not begin with the chain "
+                                                  "code HO: QZ\uFFFD")
                                    + QString(56, u'7') + QChar(0x2026) + QStringLiteral(". ")),
                  qPrintable(notice.left(300)));
         QVERIFY(notice.size() < 1000);

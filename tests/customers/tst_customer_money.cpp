@@ -10,6 +10,7 @@
 // file from before receipts were settled, opened by this program, with the days after it.
 
 #include "support/databases/fixture.h"
+#include "support/shops/dayfigures.h"
 #include "support/shops/moneyreceipt.h"
 #include "support/shops/shopgoods.h"
 #include "support/shops/shopsession.h"
@@ -25,7 +26,6 @@
 #include "wholesale/earlierreceipts.h"
 #include "wholesale/invoicebook.h"
 
-#include "core/daysales.h"
 #include "core/schema.h"
 #include "core/session.h"
 
@@ -701,14 +701,14 @@ private slots:
             const kv::cashbook::ShowResult today = show(D);
             QVERIFY2((today.refused ? QStringLiteral("0") : today.figures.cash) == QLatin1String(step.cash),
                      at.constData());
-            QVERIFY2(kv::core::computeDaySales(db, D).cash == m(step.cash), at.constData());
+            QVERIFY2(kv::test::dayFigures(db, D).cash == m(step.cash), at.constData());
             QVERIFY2(latestDayVat(shop) == m(step.latestVat), at.constData());
             // The closed days read as they did (what the day's conditions still owe aside:
             // it is their due as it stands).
             kv::cashbook::DaySummaryTexts again = show(D.addDays(-2)).figures;
             again.condAmount = closed2.condAmount;
             QVERIFY2(again == closed2, at.constData());
-            QVERIFY2(kv::core::computeDaySales(db, D.addDays(-2)).cash == m("2070"), at.constData());
+            QVERIFY2(kv::test::dayFigures(db, D.addDays(-2)).cash == m("2070"), at.constData());
         }
         // Received today 1150 + 920 + 1150 + 1150 + 920 = 5290, nothing paid out: Rest + V
         // grew from yesterday's 7070 by exactly that; over the walk, from the 5000 before it,
@@ -872,7 +872,7 @@ private slots:
         // The 9 is all cash: C's VAT came in with the credit. The day's cash is what the drawer
         // took, 2300 and 9, less the VAT the day book holds: the credit moved the VAT of B and C
         // out of the drawer's cash, the return gave A's back.
-        QCOMPARE(kv::core::computeDaySales(db, D).cash, m("2309") - m("360"));
+        QCOMPARE(kv::test::dayFigures(db, D).cash, m("2309") - m("360"));
     }
 };
 

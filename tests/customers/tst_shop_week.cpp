@@ -19,6 +19,7 @@
 // by hand, and every reader of a day gives the same figures.
 
 #include "support/databases/fixture.h"
+#include "support/shops/dayfigures.h"
 #include "support/shops/discount_fixture.h"
 #include "support/shops/exchange_target.h"
 #include "support/shops/moneyreceipt.h"
@@ -361,12 +362,12 @@ void readersAgree(kv::db::Database &db, const QDate &first, const QDate &last)
             continue;
         const kv::core::DaySummary &f = found->second;
         QVERIFY2(summaryOf(shown.figures) == f, at.constData());
-        const kv::core::DayFigures sales = kv::core::computeDaySales(db, d);
-        QVERIFY2(sales.total == f.totalSale && sales.cash == f.cash && sales.card == f.card
+        const kv::core::DaySummary sales = kv::test::dayFigures(db, d);
+        QVERIFY2(sales.totalSale == f.totalSale && sales.cash == f.cash && sales.card == f.card
                      && sales.discount == f.discount,
                  at.constData());
-        QVERIFY2(kv::core::countItemsSold(db, d).toLongLong() == f.quantity, at.constData());
-        QVERIFY2(kv::core::exchangeExtraAmount(db, d) == f.refund, at.constData());
+        QVERIFY2(sales.quantity == f.quantity, at.constData());
+        QVERIFY2(sales.refund == f.refund, at.constData());
         if (const auto row = sent.find(d); row != sent.end()) {
             const Money figures[] = {f.previous, f.totalSale, f.cash,    f.card,
                                      f.discount, Money::whole(f.quantity), f.expense, f.advance,
@@ -609,11 +610,11 @@ private slots:
             QVERIFY2(f.cash == QLatin1String(d.cash), (at + ": cash " + f.cash.toUtf8()).constData());
             QVERIFY2(f.refund == QLatin1String(d.refund), (at + ": refund " + f.refund.toUtf8()).constData());
             // The day figures the packet reads are the cash book's.
-            const kv::core::DayFigures read = kv::core::computeDaySales(db, on);
+            const kv::core::DaySummary read = kv::test::dayFigures(db, on);
             QVERIFY2(read.cash == m(d.cash), at.constData());
             QVERIFY2(read.card == m(qPrintable(f.card)), (at + ": card " + f.card.toUtf8()).constData());
-            QVERIFY2(read.total == m(qPrintable(f.totalSale)), at.constData());
-            QVERIFY2(kv::core::exchangeExtraAmount(db, on) == m(d.refund), at.constData());
+            QVERIFY2(read.totalSale == m(qPrintable(f.totalSale)), at.constData());
+            QVERIFY2(read.refund == m(d.refund), at.constData());
 
             const auto closed = kv::cashbook::closeDay(db, on, f, kOpening, QStringLiteral("15"),
                                                        QDateTime(on, QTime(20, 0)));

@@ -527,6 +527,13 @@ void Road::continueCopy(int copy) const
     ::kill(pid_t(m_copies.at(copy)->processId()), SIGCONT);
 }
 
+void Road::killCopy(int copy)
+{
+    QProcess &p = *m_copies.at(copy);
+    p.kill();
+    p.waitForFinished(kSignBound);
+}
+
 int Road::waitExit(int copy, int timeoutMs)
 {
     QProcess &p = *m_copies.at(copy);

@@ -160,6 +160,8 @@ public:
     // on (SIGCONT).
     void stopCopy(int copy = 0) const;
     void continueCopy(int copy = 0) const;
+    // Ends the copy at once, as a till switched off (SIGKILL), and waits until it is gone.
+    void killCopy(int copy = 0);
     // Waits for the copy to end; its exit status, or -1 when it is still running.
     int waitExit(int copy = 0, int timeoutMs = kSignBound);
 

@@ -131,8 +131,10 @@ private slots:
         QVERIFY2(road.answer(QStringLiteral("^Kelvora$")), "closing told nothing");
         relay->setRefusing(false);
         road.key(QStringLiteral("alt+c"));
-        // The receipt found stored: the window closes; the same Cancel pressed once more has
-        // nothing left to close, and the frame's Exit asks as always.
+        // The receipt found stored: the clerk is told so and the window closes; the frame's
+        // Exit asks as always.
+        QVERIFY2(road.answer(QStringLiteral("^Already stored$")),
+                 "the clerk was not told the receipt was found stored");
         QVERIFY(road.exitFromMainWindow(main));
         QCOMPARE(road.waitExit(), 0);
         QCOMPARE(road.rows(QStringLiteral("money_received"),

@@ -12,6 +12,7 @@
 
 #include "support/databases/pgrelay.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTest>
 
@@ -55,13 +56,16 @@ CashBill cashBillOnTheTill(Road &road, const QStringList &pieces = {QStringLiter
 }
 
 // The same Finish pressed again (its button clicked): the bill stored once, its piece sold, and
-// the missing printer's message answered. Empty, or what went otherwise.
-QString finishStoresTheBill(Road &road, const CashBill &bill)
+// the missing printer's message answered. When the press finds the bill an earlier press
+// stored, the clerk is told so first. Empty, or what went otherwise.
+QString finishStoresTheBill(Road &road, const CashBill &bill, bool foundStored = false)
 {
     road.clickIn(bill.main, bill.screen + twips(6450, 6600));
     if (!kv::e2e::poll([&] { return road.rows(QStringLiteral("SaleAccount")) == 1; },
                        kv::e2e::kSignBound))
         return QStringLiteral("the bill was not stored");
+    if (foundStored && !road.answer(QStringLiteral("^Already stored$")))
+        return QStringLiteral("the clerk was not told that the bill was found stored");
     if (!road.answer(QStringLiteral("^Kelvora$")))
         return QStringLiteral("the missing printer's message did not show");
     if (road.rows(QStringLiteral("SaleDetail")) != 1)
@@ -221,7 +225,7 @@ private slots:
         // The server within reach again: the same Finish finds the bill stored and goes on
         // with it (its memo: the missing printer's message), storing nothing again.
         relay->setRefusing(false);
-        const QString stored = finishStoresTheBill(road, bill);
+        const QString stored = finishStoresTheBill(road, bill, true);
         QVERIFY2(stored.isEmpty(), qPrintable(stored));
         QCOMPARE(road.rows(QStringLiteral("SaleAccount"),
                            QStringLiteral("PaymentType = 'Cash' AND ReceiveAmount = 2000")),
@@ -231,6 +235,88 @@ private slots:
         QVERIFY(road.running());
         QVERIFY(road.exitFromMainWindow(bill.main));
         QCOMPARE(road.waitExit(), 0);
+    }
+
+    // Clear All while it is not known whether Finish stored the bill: with the server still
+    // away, nothing is cleared and the message says so (the bill stays as it was shown); the
+    // server back, Clear All (Alt+A) finds the bill stored, tells the clerk so and goes on as
+    // after a stored bill (its memo, the screen ready for the next bill): one bill, its piece
+    // sold once, nothing left to store twice.
+    void clearAllWhileNotKnown()
+    {
+        Road road(display());
+        if (!road.useServer())
+            QSKIP(qPrintable(road.serverError()));
+        const auto relay = road.relayToServer();
+        QVERIFY2(relay, qPrintable(road.serverError()));
+        const CashBill bill = cashBillOnTheTill(road, {QStringLiteral("A1"), QStringLiteral("A2")});
+        QVERIFY(!bill.main.isEmpty());
+
+        relay->cutNextCommit(kv::test::PgRelay::Cut::AfterCommit, true);
+        road.key(QStringLiteral("Return"));
+        QVERIFY2(road.answer(QStringLiteral("^Process Error$")), "Finish told nothing");
+        QCOMPARE(road.rows(QStringLiteral("SaleAccount")), 1);
+
+        // Still away: Clear All clears nothing and says so.
+        road.key(QStringLiteral("alt+a"));
+        QVERIFY2(road.answer(QStringLiteral("^Kelvora$")), "Clear All told nothing");
+        QVERIFY(road.running());
+
+        // Back: Clear All finds the bill stored and goes on with it.
+        relay->setRefusing(false);
+        road.key(QStringLiteral("alt+a"));
+        QVERIFY2(road.answer(QStringLiteral("^Already stored$")),
+                 "the clerk was not told the bill was found stored");
+        QVERIFY2(road.answer(QStringLiteral("^Kelvora$")), "the memo's printer message");
+        QCOMPARE(road.rows(QStringLiteral("SaleAccount")), 1);
+        QCOMPARE(road.rows(QStringLiteral("SaleDetail")), 1);
+        QCOMPARE(road.rows(QStringLiteral("Barcode"), QStringLiteral("Status = '0'")), 1);
+        QCOMPARE(road.rows(QStringLiteral("GoodsScan"), QStringLiteral("Status = 'SOLD'")), 1);
+
+        QVERIFY(road.running());
+        QVERIFY(road.exitFromMainWindow(bill.main));
+        QCOMPARE(road.waitExit(), 0);
+        QCOMPARE(road.rows(QStringLiteral("SaleAccount")), 1);
+    }
+
+    // The till is killed while it is not known whether Finish stored the bill: the open
+    // outcome was kept on its disk, and the next start, the server back, tells the clerk what
+    // became of the bill ("Work left open") and forgets it; the bill is stored once.
+    void tillKilledWhileNotKnown()
+    {
+        Road road(display());
+        if (!road.useServer())
+            QSKIP(qPrintable(road.serverError()));
+        const auto relay = road.relayToServer();
+        QVERIFY2(relay, qPrintable(road.serverError()));
+        const CashBill bill = cashBillOnTheTill(road);
+        QVERIFY(!bill.main.isEmpty());
+
+        relay->cutNextCommit(kv::test::PgRelay::Cut::AfterCommit, true);
+        road.key(QStringLiteral("Return"));
+        QVERIFY2(road.answer(QStringLiteral("^Process Error$")), "Finish told nothing");
+        const QDir kept(road.folder() + QStringLiteral("/Help/OpenWork"));
+        QCOMPARE(kept.entryList(QDir::Files).size(), 1);
+
+        road.killCopy();
+        relay->setRefusing(false);
+        road.start();
+        const auto main = road.logInToMainWindow();
+        QVERIFY(!main.isEmpty());
+        QVERIFY2(road.answer(QStringLiteral("^Work left open$")), "the start told nothing");
+        QCOMPARE(kept.entryList(QDir::Files).size(), 0);
+        QCOMPARE(road.rows(QStringLiteral("SaleAccount")), 1);
+
+        // Started again it says nothing more.
+        QVERIFY(road.exitFromMainWindow(main));
+        QCOMPARE(road.waitExit(1), 0);
+        road.start();
+        const auto again = road.logInToMainWindow();
+        QVERIFY(!again.isEmpty());
+        QVERIFY(road.windows(QStringLiteral("^Work left open$")).isEmpty());
+        QVERIFY(road.exitFromMainWindow(again));
+        QCOMPARE(road.waitExit(2), 0);
+        QCOMPARE(road.rows(QStringLiteral("SaleAccount")), 1);
     }
 
     // The till's computer hangs inside Finish (the program stopped while another till holds

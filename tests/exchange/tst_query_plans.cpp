@@ -7,6 +7,7 @@
 
 #include "core/daybook.h"
 #include "core/daysales.h"
+#include "core/daysummary.h"
 #include "core/session.h"
 #include "exchange/frmchangeproduct_rules.h"
 #include "till/frmsaleproduct_rules.h"
@@ -129,9 +130,7 @@ private slots:
         exchange.pressAdd(kStyle);
         exchange.pressAdd(kStyle, QStringLiteral("0"), true);
         // the day's figures
-        kv::core::computeDaySales(db, kDay);
-        kv::core::countItemsSold(db, kDay);
-        kv::core::exchangeExtraAmount(db, kDay);
+        kv::core::daySummary(db, kDay, kv::core::openingDay(db));
         kv::core::exchangeItemDifference(db, 8);
         kv::core::dayBankDeposits(db, kDay);
         kv::core::dayExpenses(db, kDay);

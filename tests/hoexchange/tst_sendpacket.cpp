@@ -5,7 +5,6 @@
 #include "support/shops/shopsession.h"
 
 #include "core/daybook.h"
-#include "core/daysales.h"
 #include "core/daysummary.h"
 #include "core/session.h"
 #include "hoexchange/packetvalue.h"
@@ -277,15 +276,15 @@ private slots:
         // the cash book counts them (the first row opens the book).
         QStringList expected;
         for (const QDate &day : {D1, D2, d3}) {
-            const kv::core::DayFigures f = kv::core::computeDaySales(db, day);
             const auto summary = kv::core::daySummary(db, day, kv::core::openingDay(db));
             QVERIFY(summary);
+            const kv::core::DaySummary &f = *summary;
             QStringList v;
-            for (const QVariant &x : QVariantList {summary->previous.toDouble(), f.total.toDouble(), f.cash.toDouble(), f.card.toDouble(), f.discount.toDouble(),
-                                                   kv::core::countItemsSold(db, day),
+            for (const QVariant &x : QVariantList {summary->previous.toDouble(), f.totalSale.toDouble(), f.cash.toDouble(), f.card.toDouble(), f.discount.toDouble(),
+                                                   QVariant::fromValue(std::int32_t(f.quantity)),
                                                    kv::core::dayExpenses(db, day).toDouble(),
                                                    kv::core::dayAdvances(db, day).toDouble(),
-                                                   kv::core::exchangeExtraAmount(db, day).toDouble(),
+                                                   f.refund.toDouble(),
                                                    kv::core::dayBankDeposits(db, day).toDouble(),
                                                    kv::core::dayCardCashReceived(db, day).toDouble(),
                                                    summary->rest.toDouble(), day.toString(Qt::ISODate), 5})

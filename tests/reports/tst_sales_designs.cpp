@@ -2,6 +2,7 @@
 // colours, the totals, and the PDF file that Save writes on the desktop.
 
 #include "support/shops/cashbook_seed.h"
+#include "support/shops/dayfigures.h"
 #include "support/screens/keeppicture.h"
 #include "support/shops/shopgoods.h"
 #include "support/shops/shopprofile.h"
@@ -11,7 +12,6 @@
 #include "reports/exchangerule.h"
 #include "wholesale/invoiceamount.h"
 
-#include "core/daysales.h"
 #include "core/session.h"
 
 #include "platform/dialogs.h"
@@ -478,12 +478,11 @@ private slots:
         const QStringList t = texts(*r);
         kv::Money net;
         for (const QDate &day : {D, D.addDays(30), later, last}) {
-            const auto f = kv::core::computeDaySales(shop.db(), day);
-            const auto items = kv::core::countItemsSold(shop.db(), day).toLongLong();
-            const kv::Money dayNet = f.total - f.discount;
+            const kv::core::DaySummary f = kv::test::dayFigures(shop.db(), day);
+            const kv::Money dayNet = f.totalSale - f.discount;
             net += dayNet;
-            const QStringList row {day.toString(QStringLiteral("dd/MM/yyyy")), f.total.toPlainString(),
-                                   QString::number(items), f.discount.toPlainString(), dayNet.toPlainString(),
+            const QStringList row {day.toString(QStringLiteral("dd/MM/yyyy")), f.totalSale.toPlainString(),
+                                   QString::number(f.quantity), f.discount.toPlainString(), dayNet.toPlainString(),
                                    (dayNet * money("0.15")).toPlainString()};
             const qsizetype at = t.indexOf(row.first());
             QVERIFY2(at >= 0, qPrintable(row.first()));

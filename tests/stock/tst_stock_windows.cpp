@@ -105,6 +105,25 @@ class TestStockWindows : public QObject
 {
     Q_OBJECT
 
+    // A search window opened as the menu opens it, a style typed at once; closed again.
+    template<class Form> static void opensOnTheStyleBox(void (*show)(), QRadioButton *Form::*design)
+    {
+        show();
+        QPointer<Form> w = kv::ui::openedOne<Form>();
+        QVERIFY(w);
+        QVERIFY(w->Opt_styleno->isChecked());
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY2(focus == w->txtsearch_key,
+                 qPrintable(w->objectName() + QStringLiteral(": ")
+                            + (focus ? focus->objectName() : QStringLiteral("none"))));
+        QTest::keyClicks(focus, Style);
+        QCOMPARE(w->txtsearch_key->text(), Style);
+        QVERIFY(!(w->*design)->isChecked());
+        QVERIFY(w->boutton_search->isEnabled());
+        kv::ui::closeWhole(w);
+        QTRY_VERIFY(!w);
+    }
+
 private slots:
     KV_SHOP_TEST_SLOTS(QDateTime(D, QTime(12, 0)))
 
@@ -330,27 +349,22 @@ private slots:
         kv::stock::setPageOpener(nullptr);
     }
 
-    // Opened in the frame as the menu opens it, Velto Search has the keys in the style box at
-    // once: a style typed straight away lands there whole, not on the Design option.
-    void veltoOpensOnTheStyleBox_data() { engines_data(); }
-    void veltoOpensOnTheStyleBox()
+    // Opened in the frame as the menu opens them, Velto Search and Check Goods have the keys in
+    // the style box at once: a style typed straight away lands there whole, not on the Design
+    // option.
+    void searchWindowsOpenOnTheStyleBox_data() { engines_data(); }
+    void searchWindowsOpenOnTheStyleBox()
     {
         KV_OPEN_SHOP(shop);
         seedStyle(shop);
         kv::test::MainFrame frame;
         QVERIFY(QTest::qWaitForWindowActive(&frame.window));
-        kv::stock::showVeltoSearch();
-        QPointer<frmvelto_search> w = kv::ui::openedOne<frmvelto_search>();
-        QVERIFY(w);
-        QVERIFY(w->Opt_styleno->isChecked());
-        QWidget *focus = QApplication::focusWidget();
-        QVERIFY2(focus == w->txtsearch_key, qPrintable(focus ? focus->objectName() : QStringLiteral("none")));
-        QTest::keyClicks(focus, Style);
-        QCOMPARE(w->txtsearch_key->text(), Style);
-        QVERIFY(!w->optdegin->isChecked());
-        QVERIFY(w->boutton_search->isEnabled());
-        kv::ui::closeWhole(w);
-        QTRY_VERIFY(!w);
+        opensOnTheStyleBox<frmvelto_search>(&kv::stock::showVeltoSearch,
+                                            &frmvelto_search::optdegin);
+        if (QTest::currentTestFailed())
+            return;
+        opensOnTheStyleBox<frmcheck_barcode>(&kv::stock::showCheckBarcode,
+                                             &frmcheck_barcode::optgdesign);
     }
 
     // The rebuild runs on its own connection and thread: while a writer on another connection

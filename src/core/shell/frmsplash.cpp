@@ -1,8 +1,11 @@
 #include "frmsplash.h"
 
+#include "core/leftopenwork.h"
+
 #include "core/headoffice.h"
 #include "core/headofficequeue.h"
 #include "core/hoaddress.h"
+#include "core/leftopenwork.h"
 #include "core/opendatabase.h"
 #include "core/runningcopy.h"
 #include "core/session.h"
@@ -17,6 +20,7 @@
 #include "platform/twips.h"
 #include "platform/ui/formkit.h"
 #include "platform/ui/net.h"
+#include "platform/ui/notice.h"
 #include "platform/ui/screen.h"
 
 #include <QLabel>
@@ -110,6 +114,10 @@ void frmSplash::Timer1_Timer()
     main->show();
     kv::core::announceRunningCopy(kv::core::mainCaptionFromProfile());
     close();
+    // Work left open when the program last stopped: what became of it, before anything is
+    // entered again.
+    if (const auto leftOpen = kv::core::lookUpLeftOpenWork(gShopConnection, kv::db::tillShelf()))
+        kv::ui::tell(main, *leftOpen);
 }
 
 void frmSplash::Timer2_Timer()

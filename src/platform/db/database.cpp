@@ -316,6 +316,11 @@ QString Database::place() const
     return m_spec.shownAs;
 }
 
+QString Database::serverAndDatabase() const
+{
+    return QStringLiteral("%1:%2/%3").arg(m_spec.host).arg(m_spec.port).arg(m_spec.database);
+}
+
 // ---------------------------------------------------------------- Database
 
 Database::Database()
@@ -805,7 +810,8 @@ void Database::commit()
 
 bool Database::storedAfterAll(const SentCommit &sent)
 {
-    if (engine() != Engine::Postgres || sent.transaction.isEmpty() || workOpen())
+    if (engine() != Engine::Postgres || sent.transaction.isEmpty() || workOpen()
+        || (!sent.server.isEmpty() && sent.server != serverAndDatabase()))
         throw OutcomeUnknown(sent, engine(), place());
     const QString statusSql = QStringLiteral("SELECT pg_xact_status(CAST(? AS xid8))");
     // The look takes a new connection and may wait for the old session to end: the window says

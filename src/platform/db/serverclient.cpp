@@ -231,7 +231,8 @@ void Database::beginOnServer()
             PQclear(PQexec(conn, "ROLLBACK"));
         throw failed(error);
     }
-    m_transaction = {QString::fromLatin1(PQgetvalue(begun, 0, 0)), PQbackendPID(conn)};
+    m_transaction
+        = {QString::fromLatin1(PQgetvalue(begun, 0, 0)), PQbackendPID(conn), serverAndDatabase()};
     PQclear(begun);
 }
 

@@ -9,6 +9,7 @@
 #include <QLayout>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTextBoundaryFinder>
 #include <QWindow>
 
 #include <algorithm>
@@ -99,15 +100,24 @@ constexpr int kFrameRoom = 60;
 constexpr int kDetailsRoom = 140;
 
 // The text with a place to break (a zero-width space) after every kUnbrokenChars characters of
-// a run without a blank: the box breaks its lines only between words, and a longer word (a
-// value without blanks) would run past the screen's edge.
+// a run the box may not break: it breaks its lines only where the text lets a line break (a
+// blank, after a "/" or a "-"), and a longer run (a value without blanks) would run past the
+// screen's edge. A file's path, which breaks after each "/", keeps its folders' names whole,
+// so a path copied from the box is the path.
 QString breakable(const QString &text)
 {
     QString out;
     out.reserve(text.size() + text.size() / kUnbrokenChars);
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text);
+    qsizetype nextBreak = lines.toNextBoundary();
     int run = 0;
-    for (const QChar c : text) {
-        if (c.isSpace() || c == QChar(0x200B))
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (i == nextBreak) {
+            run = 0;
+            nextBreak = lines.toNextBoundary();
+        }
+        if (c.isSpace())
             run = 0;
         else if (++run > kUnbrokenChars && !c.isLowSurrogate() && !c.isMark()) {
             out += QChar(0x200B);

@@ -1,5 +1,8 @@
 #include "openoutcome.h"
 
+#include "mdichild.h"
+#include "net.h"
+#include "notice.h"
 #include "waitnotice.h"
 
 #include "platform/db/storeonce.h"
@@ -9,6 +12,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QResizeEvent>
 
@@ -21,13 +25,17 @@ namespace {
 const char *const kHoldName = "kvEditHold";
 
 // Lives on the held window while it is held: takes every input meant for its controls but the
-// free ones, and keeps the line at the window's foot.
+// free ones, and keeps the line below the window's controls. The line takes room of its own:
+// the window grows by it (and shrinks back when the hold ends), so no button is covered.
 class EditHold : public QObject
 {
 public:
     EditHold(QWidget *window, const QList<QWidget *> &free)
         : QObject(window)
         , m_window(window)
+        , m_before(window->size())
+        , m_fixed(window->minimumSize() == window->maximumSize())
+        , m_below(controlsBottom(window))
     {
         setObjectName(QLatin1String(kHoldName));
         for (QWidget *w : free)
@@ -42,11 +50,13 @@ public:
         if (qApp)
             qApp->removeEventFilter(this);
         delete m_line.data();
+        giveRoomBack();
     }
 
     void say(const QString &why)
     {
         m_line->setText(why);
+        makeRoom();
         place();
         m_line->show();
         m_line->raise();
@@ -104,6 +114,18 @@ private:
         return key->key() == Qt::Key_F4 && key->modifiers() == Qt::ControlModifier;
     }
 
+    // Where the window's shown controls end, the line being none of them.
+    static int controlsBottom(const QWidget *window)
+    {
+        int bottom = 0;
+        for (const QWidget *child :
+             window->findChildren<const QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (child->isVisibleTo(window) && !child->isWindow())
+                bottom = std::max(bottom, child->geometry().bottom() + 1);
+        }
+        return std::min(bottom, window->height());
+    }
+
 public:
     // A control of the held window that is not free.
     bool covers(const QWidget *w) const
@@ -119,16 +141,72 @@ private:
         });
     }
 
+    int lineWidth() const { return std::max(120, m_window->width() - 16); }
+
+    // The window grows at its foot until the line fits below its controls.
+    void makeRoom()
+    {
+        if (!m_window || !m_line)
+            return;
+        const int needed = m_below + 8 + m_line->heightForWidth(lineWidth()) + 8;
+        const int more = needed - m_window->height();
+        if (more <= 0)
+            return;
+        resizeBy(more);
+        m_grown += more;
+    }
+
+    void giveRoomBack()
+    {
+        if (!m_window || m_grown == 0)
+            return;
+        resizeBy(-m_grown);
+        m_grown = 0;
+        if (m_fixed)
+            m_window->setFixedSize(m_before);
+    }
+
+    void resizeBy(int dy)
+    {
+        const QSize to(m_window->width(), m_window->height() + dy);
+        if (m_fixed)
+            m_window->setFixedSize(to);
+        QMdiSubWindow *sub = childOf(m_window);
+        if (sub && !sub->isMaximized())
+            sub->resize(sub->width(), sub->height() + dy);
+        else if (!sub)
+            m_window->resize(to);
+    }
+
     void place()
     {
-        if (m_line && m_window)
-            placeAtFoot(m_line, m_window);
+        if (!m_line || !m_window)
+            return;
+        const int height = m_line->heightForWidth(lineWidth());
+        // Below the controls where the window has room for it, else at its foot.
+        const int top = std::min(m_below + 8, m_window->height() - height - 8);
+        m_line->setGeometry(8, std::max(0, top), lineWidth(), height);
     }
 
     QPointer<QWidget> m_window;
+    QSize m_before;
+    bool m_fixed;
+    int m_below;
+    int m_grown = 0;
     QList<QPointer<QWidget>> m_free;
     QPointer<QLabel> m_line;
 };
+
+// The words of a button that clears the work (Clear All, Revert) when the look it makes first
+// cannot find out whether the work was stored.
+QString keptOnTheScreen(const QString &work, const QString &action, const QString &clear)
+{
+    return QStringLiteral("It is not known whether this %1 was stored, so it was not cleared: "
+                          "the %1 is still on the screen. Once the server is back, press %2 "
+                          "(it looks first whether the %1 was stored, and stores it only if it "
+                          "was not) or %3 again (it looks first too).")
+        .arg(work, action, clear);
+}
 
 EditHold *holdOf(const QWidget *window)
 {
@@ -160,22 +238,40 @@ QString heldBecause(const QString &work, const QString &button)
         .arg(work, button);
 }
 
-void holdWhileOpen(QWidget *window,
-                   kv::db::StoreOnce &once,
-                   const QString &work,
-                   QAbstractButton *action,
-                   const QList<QWidget *> &free)
+void holdWhileOpen(QWidget *window, kv::db::StoreOnce &once, const HeldWork &held)
 {
-    QList<QWidget *> untouched = free;
-    untouched.append(action);
-    const QPointer<QWidget> held(window);
-    const QPointer<QAbstractButton> button(action);
-    once.whenOpenChanges([held, work, button, untouched](bool open) {
-        if (!held || !button)
+    QList<QWidget *> untouched = held.free;
+    untouched.append(held.action);
+    const QString caption = held.action->text().remove(QLatin1Char('&'));
+    for (QAbstractButton *clear : held.clears) {
+        untouched.append(clear);
+        setFailureText(
+            clear,
+            FailureText {
+                {},
+                {},
+                {},
+                keptOnTheScreen(held.work, caption, clear->text().remove(QLatin1Char('&')))});
+    }
+    once.describe(held.work, held.shown);
+    once.keepOn(kv::db::tillShelf());
+    const QPointer<QWidget> window_(window);
+    const QPointer<QAbstractButton> button(held.action);
+    once.whenOpenChanges([window_, button, work = held.work, untouched](
+                             kv::db::StoreOnce::Change how, const QString &shown) {
+        if (!window_ || !button)
             return;
         // The button's caption as it stands when the outcome opens (a Finish, a Save).
         const QString caption = button->text().remove(QLatin1Char('&'));
-        holdEdits(held, open, heldBecause(work, caption), untouched);
+        holdEdits(window_,
+                  how == kv::db::StoreOnce::Change::Opened,
+                  heldBecause(work, caption),
+                  untouched);
+        if (how == kv::db::StoreOnce::Change::FoundStored)
+            tell(window_,
+                 Notice {foundStored(shown, work, caption),
+                         QStringLiteral("Already stored"),
+                         Icon::Information});
     });
 }
 
@@ -186,6 +282,41 @@ bool closeLooksFirst(kv::db::StoreOnce &once, QAbstractButton *action)
     // Told by the net in the action's words, as a press of it is.
     action->click();
     return !once.open();
+}
+
+bool clearLooksFirst(kv::db::Database &db, kv::db::StoreOnce &once, QAbstractButton *action)
+{
+    switch (once.look(db)) {
+    case kv::db::StoreOnce::Look::NoneOpen:
+    case kv::db::StoreOnce::Look::NotStored:
+        return true;
+    case kv::db::StoreOnce::Look::Stored:
+        // The press finds it stored and goes on with it, as after any stored work.
+        action->click();
+        return false;
+    }
+    return false;
+}
+
+QString foundStored(const QString &shown, const QString &work, const QString &button)
+{
+    const QString what
+        = shown.isEmpty() ? QStringLiteral("The %1").arg(work) : shown + QLatin1Char(',');
+    return QStringLiteral("%1 was stored by the earlier %2. Nothing was stored again.")
+        .arg(what, button);
+}
+
+QString workAsShown(const QString &what, const QDateTime &at, const QStringList &holds)
+{
+    QStringList parts {what + QStringLiteral(" of ")
+                       + at.toString(QStringLiteral("dd/MM/yyyy HH:mm"))};
+    parts << holds;
+    return parts.join(QStringLiteral(", "));
+}
+
+QString countOf(int n, const QString &one, const QString &many)
+{
+    return QStringLiteral("%1 %2").arg(n).arg(n == 1 ? one : many);
 }
 
 bool heldControl(const QWidget *control)

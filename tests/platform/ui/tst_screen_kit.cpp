@@ -650,6 +650,37 @@ private slots:
         }
     }
 
+    // A file's path in a message (a delivered list refused, say) breaks after its "/", as the
+    // text lets it: the box puts no place to break of its own inside it, so the path copied
+    // from the box is the path. A run that cannot break gets them, every 60 characters. Either
+    // box stands within the screen.
+    void messageBoxesKeepPathsWhole()
+    {
+        QString path = QStringLiteral("/home");
+        for (int i = 0; i < 12; ++i)
+            path += QStringLiteral("/kelvora-shop-folder-%1").arg(i);
+        path += QStringLiteral("/Help/Delivered/sysinfo.csv");
+        QVERIFY(path.size() > 200);
+        kv::test::BoxSeen seen = kv::test::seeMessageBox([&] {
+            kv::ui::msgBox(path
+                               + QStringLiteral(", line 2, column 2 (hoInitial): \"D\" is not a "
+                                                "chain code."),
+                           kv::ui::Icon::Exclamation,
+                           kv::ui::Buttons::Ok,
+                           QStringLiteral("Delivered Lists"));
+        });
+        QVERIFY2(seen.shown && seen.faults.isEmpty(), qPrintable(seen.faults.join(u'\n')));
+        QVERIFY2(seen.held.startsWith(path + QLatin1Char(',')), qPrintable(seen.held));
+        seen = kv::test::seeMessageBox([&] {
+            kv::ui::msgBox(QString(200, u'x'),
+                           kv::ui::Icon::Exclamation,
+                           kv::ui::Buttons::Ok,
+                           QStringLiteral("Delivered Lists"));
+        });
+        QVERIFY2(seen.shown && seen.faults.isEmpty(), qPrintable(seen.faults.join(u'\n')));
+        QCOMPARE(seen.held.count(QChar(0x200B)), 3);
+    }
+
     // A background drawn on a thread (text on a shaped panel) lands as the same picture drawn
     // in place, with the outline taken from it.
     void pictureDrawnMeanwhileIsThePictureDrawnInPlace()

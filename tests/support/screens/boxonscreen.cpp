@@ -62,7 +62,8 @@ BoxSeen seeMessageBox(const std::function<void()> &action)
         looked = true;
         seen.shown = true;
         seen.title = box->windowTitle();
-        seen.text = box->text().remove(QChar(0x200B)); // its places to break are not seen
+        seen.held = box->text();
+        seen.text = QString(seen.held).remove(QChar(0x200B)); // its places to break are not seen
         seen.details = box->detailedText();
         seen.faults = faultsOf(box);
         // Its Details opened: the box grows, and stays within the screen.

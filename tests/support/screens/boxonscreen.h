@@ -19,6 +19,7 @@ struct BoxSeen
     bool shown = false;
     QString title;
     QString text; // as the box shows it (without the places it may break a line)
+    QString held; // as the box holds it, the places it may break a line that it put in kept
     QString details; // its Details part
     QStringList faults; // what stands out of the screen, cannot be reached, or did not close
 };

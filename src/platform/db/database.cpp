@@ -207,6 +207,11 @@ int Database::onBusy(void *self, int count)
 
 bool Database::waitForFile(int count) const
 {
+    // A connection that already holds the file (a commit waiting for the readers to go, on a
+    // file without a write-ahead log) has had its turn: it never queues behind those waiting
+    // for it.
+    if (m_file && sqlite3_txn_state(m_file, nullptr) != SQLITE_TXN_NONE)
+        return lookAtHeldFile(count);
     // A connection that has to wait takes its place in the file's line; it goes for the file
     // again once no connection that asked before it is still waiting.
     m_turns.join();

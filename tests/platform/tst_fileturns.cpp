@@ -165,6 +165,31 @@ private slots:
         QCOMPARE(kv::db::FileTurns::placesHeld(file), 0);
     }
 
+    // The line's file is made only once a connection has to wait: a file written by one
+    // connection alone (a packet, a backup) is left without one beside it.
+    void aFileNobodyWaitedForHasNoLine()
+    {
+        kv::test::ShopDb shop(kv::test::EngineUnderTest::Sqlite);
+        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        const QString file = shop.spec().database;
+        kv::db::Database &db = shop.db();
+        kv::db::retryTransient(db, [&] {
+            kv::db::Transaction tx(db);
+            db.exec(kInsert, {1, 0});
+            tx.commit();
+        });
+        QVERIFY(!QFile::exists(file + QStringLiteral("-turns")));
+
+        db.beginTransaction();
+        auto till = startTill({QStringLiteral("--one-booking"), file, QStringLiteral("2")});
+        QVERIFY(till->waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(kv::db::FileTurns::placesHeld(file), 1, 30000);
+        db.commit();
+        QVERIFY(kv::test::readUntil(*till, QStringLiteral("stored")).contains(QStringLiteral("stored")));
+        QVERIFY(till->waitForFinished());
+        QVERIFY(QFile::exists(file + QStringLiteral("-turns")));
+    }
+
     // Two tills booking back to back: whenever one books while the other waits for the file,
     // the other books before its next booking; the one that has just written never takes the
     // file again ahead of the one waiting.

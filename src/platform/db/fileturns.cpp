@@ -33,14 +33,21 @@ constexpr qint64 kStoppedMs = 1000;
 // without a place.
 constexpr int kGateTries = 200;
 
-bool setLock(int fd, short type, off_t start, off_t length)
+// A lock of `type` on `length` bytes from `start`.
+struct flock lockOn(short type, off_t start, off_t length)
 {
-#ifdef F_OFD_SETLK
     struct flock lock {};
     lock.l_type = type;
     lock.l_whence = SEEK_SET;
     lock.l_start = start;
     lock.l_len = length;
+    return lock;
+}
+
+bool setLock(int fd, short type, off_t start, off_t length)
+{
+#ifdef F_OFD_SETLK
+    struct flock lock = lockOn(type, start, length);
     int r;
     do
         r = ::fcntl(fd, F_OFD_SETLK, &lock);
@@ -56,11 +63,7 @@ bool setLock(int fd, short type, off_t start, off_t length)
 bool heldByOthers(int fd, off_t start, off_t length)
 {
 #ifdef F_OFD_GETLK
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = start;
-    lock.l_len = length;
+    struct flock lock = lockOn(F_WRLCK, start, length);
     return ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
 #else
     Q_UNUSED(fd) Q_UNUSED(start) Q_UNUSED(length)
@@ -68,18 +71,24 @@ bool heldByOthers(int fd, off_t start, off_t length)
 #endif
 }
 
-int openLine(const QString &database)
+// The line's file beside `database`; made (with the database file's permissions, as SQLite
+// makes its journals) where `make`, else only opened where it is there. -1 without one.
+int openLine(const QString &database, bool make)
 {
     const QByteArray path = QFile::encodeName(database + QStringLiteral("-turns"));
-    // Made with the database file's permissions, as SQLite makes its journals.
     mode_t mode = 0600;
     struct stat file {};
-    if (::stat(QFile::encodeName(database).constData(), &file) == 0)
+    if (make && ::stat(QFile::encodeName(database).constData(), &file) == 0)
         mode = file.st_mode & 0777;
     int fd;
     do
-        fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
+        fd = ::open(path.constData(), O_RDWR | O_CLOEXEC | (make ? O_CREAT : 0), mode);
     while (fd < 0 && errno == EINTR);
+    // A system without open file description locks keeps no line.
+    if (fd >= 0 && !setLock(fd, F_UNLCK, kGate, 1)) {
+        ::close(fd);
+        return -1;
+    }
     return fd;
 }
 
@@ -97,15 +106,8 @@ void FileTurns::open(const QString &database)
     if (database.isEmpty() || database == QLatin1String(":memory:")
         || database.startsWith(QLatin1String("file:")))
         return;
-    const int fd = openLine(database);
-    if (fd < 0)
-        return;
-    // A system without open file description locks keeps no line.
-    if (!setLock(fd, F_UNLCK, kGate, 1)) {
-        ::close(fd);
-        return;
-    }
-    m_fd = fd;
+    m_database = database;
+    m_fd = openLine(database, false);
 }
 
 void FileTurns::close()
@@ -114,16 +116,25 @@ void FileTurns::close()
         ::close(m_fd); // the kernel lets go of the place with it
     m_fd = -1;
     m_number = -1;
+    m_database.clear();
 }
 
-bool FileTurns::othersWaiting() const
+bool FileTurns::opened(bool make)
 {
-    return m_fd >= 0 && heldByOthers(m_fd, placeLock(0), kPlaces);
+    if (m_fd < 0 && !m_database.isEmpty())
+        m_fd = openLine(m_database, make);
+    return m_fd >= 0;
+}
+
+bool FileTurns::othersWaiting()
+{
+    // No line's file yet: no connection has ever waited for this file.
+    return opened(false) && heldByOthers(m_fd, placeLock(0), kPlaces);
 }
 
 void FileTurns::join()
 {
-    if (m_fd < 0 || m_number >= 0)
+    if (m_number >= 0 || !opened(true))
         return;
     // The gate is held for a few calls at a time: tried until it comes free, never waited on
     // (its holder may be stopped while it holds it).
@@ -195,7 +206,7 @@ void FileTurns::leave()
 
 int FileTurns::placesHeld(const QString &database)
 {
-    const int fd = openLine(database);
+    const int fd = openLine(database, false);
     if (fd < 0)
         return 0;
     int held = 0;

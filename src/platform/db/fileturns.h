@@ -29,14 +29,15 @@ public:
     FileTurns(const FileTurns &) = delete;
     FileTurns &operator=(const FileTurns &) = delete;
 
-    // The line beside the database file `database` (made when there is none, with the file's
-    // own permissions); none where it cannot be opened.
+    // The line beside the database file `database`. Its file is made (with the database file's
+    // own permissions) when a connection first has to wait, so that a file nobody ever waited
+    // for (a packet, a copy, a backup) has none beside it; no line where it cannot be opened.
     void open(const QString &database);
     // Leaves the line.
     void close();
 
     // Whether another connection holds a place in the line (one look at the file's locks).
-    bool othersWaiting() const;
+    bool othersWaiting();
     // Takes a place at the end of the line, unless this connection holds one. Without one
     // (no line, or its gate held by another for longer than a moment) it goes as it comes.
     void join();
@@ -56,10 +57,13 @@ private:
     // A waiter looks for holders this many numbers back: more tills than that never wait at once.
     static constexpr int kAhead = kPlaces / 2;
 
+    // The line's file open (made first where `make`); false without one.
+    bool opened(bool make);
     bool anyHeldAhead(int from, int count) const;
     bool placeHeld(int place) const;
     quint64 looksOf(int place) const;
 
+    QString m_database; // the file the line is kept beside; empty: no line
     int m_fd = -1;
     qint64 m_number = -1; // the number taken; -1 while no place is held
     quint64 m_looks = 0; // this connection's looks, written at its place for those behind

@@ -5,7 +5,8 @@
 // four processes sending the same statements bare. And booking on a closed day: a sale, an
 // expense or a customer return on a day closed (the latest day, or followed by ten closed days)
 // beside the same on that day open, and four tills selling on after their day was closed at
-// noon beside the same day left open.
+// noon beside the same day left open. And on the file, a till selling now and then while
+// another till finishes bills back to back, beside the same sales alone.
 
 #include "fresh.h"
 #include "paired.h"
@@ -34,6 +35,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -1233,6 +1235,127 @@ void printClosedDay()
     }
 }
 
+// ---- a sale that meets another till's run of bookings on the file
+
+// Till 0 finishes bills back to back on the file as fast as it can (a run of bookings) while
+// till 1 sells now and then, a bill every 10 ms; each of till 1's Finishes is timed on the
+// clock, beside the same sales with till 0 idle. Both are processes of their own on a fresh
+// copy of the tills' shop.
+constexpr int kMeetingSales = 25;
+constexpr int kRunAtMost = 8500;
+
+// args: run, sale or alone; the shop file; the folder where the tills say what they do. The run
+// sells until the folder holds "done"; a sale till (once the run has begun) or one alone sells
+// kMeetingSales bills, each timed, and says "done".
+void meetTheRun(const QStringList &args, kv::bench::FreshRun &run)
+{
+    const QString role = args.at(0);
+    const QDir folder(args.at(2));
+    const int till = role == QLatin1String("run") ? 0 : 1;
+    kv::db::Database db;
+    if (!db.open(tillsSpecAt(args.at(1))))
+        throw std::runtime_error(db.errorText().toStdString());
+    // The run sells the styles of every till but the selling one's, so that it lasts.
+    std::vector<TillPiece> pieces = tillPieces(db, till);
+    if (till == 0)
+        for (const int other : {2, 3}) {
+            const std::vector<TillPiece> more = tillPieces(db, other);
+            pieces.insert(pieces.end(), more.begin(), more.end());
+        }
+    const auto sell = [&](int n) {
+        if (pieces.size() < size_t((n + 1) * kTillLines))
+            throw std::runtime_error("the tills' shop has run out of pieces");
+        finishOurs(db, till, {pieces.begin() + n * kTillLines, pieces.begin() + (n + 1) * kTillLines});
+    };
+    sell(0); // its statements prepared
+    if (till == 0) {
+        QFile(folder.filePath(QStringLiteral("run"))).open(QIODevice::WriteOnly);
+        int n = 1;
+        for (; n < kRunAtMost && !folder.exists(QStringLiteral("done")); ++n)
+            sell(n);
+        run.numbers["bookings"] = n - 1;
+        return;
+    }
+    if (role == QLatin1String("sale")
+        && !waitFor([&] { return folder.exists(QStringLiteral("run")); }, 60))
+        throw std::runtime_error("the run did not begin within a minute");
+    for (int n = 1; n <= kMeetingSales; ++n) {
+        QThread::msleep(10);
+        const auto start = Clock::now();
+        sell(n);
+        run.numbers["sale " + std::to_string(n)] = seconds(Clock::now() - start);
+    }
+    QFile(folder.filePath(QStringLiteral("done"))).open(QIODevice::WriteOnly);
+}
+
+struct MeetingRound
+{
+    std::vector<double> meeting, alone; // till 1's Finishes
+    double bookings = 0; // the run's, while till 1 sold
+};
+std::vector<MeetingRound> g_meetings;
+
+std::vector<double> saleTimes(const kv::bench::FreshRun &run)
+{
+    std::vector<double> times;
+    for (const auto &[name, value] : run.numbers)
+        if (name.starts_with("sale"))
+            times.push_back(value);
+    return times;
+}
+
+void BM_SaleMeetsRun(benchmark::State &state)
+{
+    const QString base = tillsPlace(kv::db::Engine::Sqlite, QStringLiteral("kelvora_till_bench_runbase"));
+    {
+        kv::db::Database db;
+        openEmptyShop(db, base);
+        fillTillsShop(db);
+    }
+    const QString where = tillsPlace(kv::db::Engine::Sqlite, QStringLiteral("kelvora_till_bench_run"));
+    for (auto _ : state) {
+        MeetingRound round;
+        copyTillsShop(base, where);
+        {
+            QTemporaryDir folder;
+            round.alone = saleTimes(kv::bench::runFresh("meet", {QStringLiteral("alone"), where, folder.path()}));
+        }
+        copyTillsShop(base, where);
+        QTemporaryDir folder;
+        kv::bench::FreshRun tills[2];
+        {
+            std::jthread running([&] {
+                tills[0] = kv::bench::runFresh("meet", {QStringLiteral("run"), where, folder.path()});
+            });
+            tills[1] = kv::bench::runFresh("meet", {QStringLiteral("sale"), where, folder.path()});
+        }
+        round.meeting = saleTimes(tills[1]);
+        round.bookings = tills[0].numbers.at("bookings");
+        state.SetIterationTime(kv::bench::median(round.meeting));
+        g_meetings.push_back(std::move(round));
+    }
+}
+
+void printMeetings()
+{
+    if (g_meetings.empty())
+        return;
+    std::printf("a sale every 10 ms meeting another till's run of bookings on the file (%d sales a "
+                "round), each round: median / nine in ten / longest Finish, meeting the run | alone; "
+                "the run's bookings meanwhile\n",
+                kMeetingSales);
+    for (const MeetingRound &r : g_meetings) {
+        std::vector<double> meeting = r.meeting;
+        std::sort(meeting.begin(), meeting.end());
+        std::vector<double> alone = r.alone;
+        std::sort(alone.begin(), alone.end());
+        std::printf("  %7.1f %7.1f %7.1f ms | %5.1f %5.1f %5.1f ms; %4.0f bookings\n",
+                    kv::bench::median(meeting) * 1e3, tailOf(meeting) * 1e3, meeting.back() * 1e3,
+                    kv::bench::median(alone) * 1e3, tailOf(alone) * 1e3, alone.back() * 1e3,
+                    r.bookings);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -1240,6 +1363,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     kv::bench::addFreshWork("till", tillFinishes);
     kv::bench::addFreshWork("booking", bookOnTheDay);
+    kv::bench::addFreshWork("meet", meetTheRun);
     if (const std::optional<int> status = kv::bench::runFreshChild(argc, argv))
         return *status;
     benchmark::Initialize(&argc, argv);
@@ -1257,6 +1381,10 @@ int main(int argc, char **argv)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark("BM_SaleMeetsRun", BM_SaleMeetsRun)
+        ->Iterations(kv::bench::benchRounds(5))
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     makeTillsShop();
     openShop();
     std::printf("shop: %d styles, %lld pieces, %d past bills\n", g_size.styles,
@@ -1270,6 +1398,7 @@ int main(int argc, char **argv)
     printRoundTrips();
     printFourTills();
     printClosedDay();
+    printMeetings();
     sqlite3_close(g_bare);
     g_db->close();
     return 0;

@@ -10,6 +10,9 @@ namespace kv::stock {
 
 namespace {
 
+// A kept text or bytes this long or longer has its length in the four bytes after this mark.
+constexpr quint32 kLongBytes = 0xff;
+
 // Text columns here compare without regard to case, where only the letters A-Z fold.
 inline char folded(char c)
 {
@@ -101,7 +104,12 @@ void appendStored(std::string &out, const StoredValue &v)
     case StoredValue::Type::Text:
     case StoredValue::Type::Blob: {
         const auto size = quint32(v.bytes.size());
-        out.append(reinterpret_cast<const char *>(&size), sizeof size);
+        if (size < kLongBytes) {
+            out += char(quint8(size));
+        } else {
+            out += char(quint8(kLongBytes));
+            out.append(reinterpret_cast<const char *>(&size), sizeof size);
+        }
         out.append(v.bytes.data(), v.bytes.size());
         return;
     }
@@ -125,9 +133,11 @@ StoredValue nextStored(std::string_view in, size_t &at)
         break;
     case StoredValue::Type::Text:
     case StoredValue::Type::Blob: {
-        quint32 size = 0;
-        std::memcpy(&size, in.data() + at, sizeof size);
-        at += sizeof size;
+        quint32 size = quint8(in[at++]);
+        if (size == kLongBytes) {
+            std::memcpy(&size, in.data() + at, sizeof size);
+            at += sizeof size;
+        }
         v.bytes = std::string_view(in.data() + at, size);
         at += size;
         break;
@@ -136,9 +146,8 @@ StoredValue nextStored(std::string_view in, size_t &at)
     return v;
 }
 
-const char *ByteBlocks::keep(std::string_view a, std::string_view b)
+char *ByteBlocks::room(size_t n)
 {
-    const size_t n = a.size() + b.size();
     if (m_left < n) {
         const size_t size = std::max(kBlock, n);
         m_blocks.emplace_back(static_cast<char *>(kv::allocateLargeBlock(size)));
@@ -148,18 +157,63 @@ const char *ByteBlocks::keep(std::string_view a, std::string_view b)
         m_left = size;
     }
     char *at = m_next;
-    if (!a.empty())
-        std::memcpy(at, a.data(), a.size());
-    if (!b.empty())
-        std::memcpy(at + a.size(), b.data(), b.size());
     m_next += n;
     m_left -= n;
     return at;
 }
 
-PieceGroups::PieceGroups(size_t expected)
+namespace {
+
+// A record's lengths: in one byte below 128, else seven bits a byte, the lowest first, the
+// high bit saying that more follow.
+size_t lengthSize(size_t n)
 {
-    m_groups.reserve(expected);
+    size_t bytes = 1;
+    for (; n >= 0x80; n >>= 7)
+        ++bytes;
+    return bytes;
+}
+
+char *putLength(char *at, size_t n)
+{
+    for (; n >= 0x80; n >>= 7)
+        *at++ = char(quint8(n | 0x80));
+    *at++ = char(quint8(n));
+    return at;
+}
+
+} // namespace
+
+size_t PieceGroups::longLength(const char *&record, size_t first)
+{
+    size_t n = first & 0x7f;
+    for (int shift = 7;; shift += 7) {
+        const auto b = quint8(*record++);
+        n |= size_t(b & 0x7f) << shift;
+        if (!(b & 0x80))
+            return n;
+    }
+}
+
+const char *PieceGroups::keep(std::string_view key, std::string_view pieceKey, std::string_view values)
+{
+    char *at = m_bytes.room(lengthSize(key.size()) + key.size() + lengthSize(pieceKey.size())
+                            + pieceKey.size() + lengthSize(values.size()) + values.size());
+    const char *record = at;
+    for (const std::string_view part : {key, pieceKey, values}) {
+        at = putLength(at, part.size());
+        if (!part.empty())
+            std::memcpy(at, part.data(), part.size());
+        at += part.size();
+    }
+    return record;
+}
+
+PieceGroups::PieceGroups(size_t room, size_t expected)
+{
+    m_groups.reserve(room);
+    if (expected == 0 || expected > room)
+        expected = room;
     size_t table = 1024;
     while (table * 3 < expected * 4)
         table *= 2;
@@ -167,27 +221,32 @@ PieceGroups::PieceGroups(size_t expected)
     m_slotCount = table;
 }
 
-PieceGroups::Group &PieceGroups::at(std::string_view key)
+PieceGroups::Group *PieceGroups::find(std::string_view key, size_t hash, size_t &slot) const
 {
-    const size_t hash = std::hash<std::string_view> {}(key);
     const auto tag = quint64(quint32(hash >> 32)) << 32;
     const size_t mask = m_slotCount - 1;
-    size_t i = hash & mask;
-    for (;; i = (i + 1) & mask) {
-        const quint64 slot = m_slots[i];
-        if (slot == 0)
-            break;
-        if ((slot & ~quint64(0xffffffff)) == tag) {
-            Group &g = m_groups[size_t(slot & 0xffffffff) - 1];
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const quint64 kept = m_slots[i];
+        if (kept == 0) {
+            slot = i;
+            return nullptr;
+        }
+        if ((kept & ~quint64(0xffffffff)) == tag) {
+            const Group &g = m_groups[size_t(kept & 0xffffffff) - 1];
             if (this->key(g) == key)
-                return g;
+                return const_cast<Group *>(&g);
         }
     }
+}
+
+PieceGroups::Group &PieceGroups::add(size_t slot, std::string_view key, size_t hash, qint64 row,
+                                     std::string_view pieceKey, std::string_view values)
+{
     Group g;
-    g.key = m_bytes.keep(key);
-    g.keyLength = quint32(key.size());
+    g.record = keep(key, pieceKey, values);
+    g.firstRow = row;
     m_groups.push_back(g);
-    m_slots[i] = tag | quint64(m_groups.size());
+    m_slots[slot] = (quint64(quint32(hash >> 32)) << 32) | quint64(m_groups.size());
     if (m_groups.size() * 4 > m_slotCount * 3)
         grow();
     return m_groups.back();
@@ -196,9 +255,7 @@ PieceGroups::Group &PieceGroups::at(std::string_view key)
 void PieceGroups::setFirst(Group &g, qint64 row, std::string_view pieceKey, std::string_view values)
 {
     g.firstRow = row;
-    g.first = m_bytes.keep(pieceKey, values);
-    g.firstKeyLength = quint32(pieceKey.size());
-    g.firstLength = quint32(pieceKey.size() + values.size());
+    g.record = keep(key(g), pieceKey, values);
 }
 
 void PieceGroups::grow()
@@ -206,7 +263,7 @@ void PieceGroups::grow()
     const size_t count = m_slotCount * 2;
     auto table = freeSlots(count);
     for (size_t n = 0; n < m_groups.size(); ++n) {
-        const size_t hash = std::hash<std::string_view> {}(key(m_groups[n]));
+        const size_t hash = hashOf(key(m_groups[n]));
         size_t i = hash & (count - 1);
         while (table[i] != 0)
             i = (i + 1) & (count - 1);
@@ -220,8 +277,14 @@ bool addPieces(PieceGroups &groups, kv::db::Cursor &pieces, const PieceColumns &
                const std::function<bool(qint64 read)> &seen)
 {
     constexpr qint64 kTellEvery = 4096;
-    // The pieces of a group mostly lie near each other: the last few groups are tried first.
-    std::array<size_t, 4> recent {};
+    // The pieces of a group mostly lie near each other: the last few groups are tried first,
+    // their keys compared only where the hashes agree.
+    struct Recent
+    {
+        size_t hash = 0;
+        size_t number = 0;
+    };
+    std::array<Recent, 4> recent {};
     size_t replace = 0;
     size_t known = 0;
     std::string key, firstPiece, values;
@@ -231,38 +294,44 @@ bool addPieces(PieceGroups &groups, kv::db::Cursor &pieces, const PieceColumns &
         appendGroupingValue(key, pieces.column(columns.styleKey), true);
         appendGroupingValue(key, pieces.column(columns.priceKey));
         appendGroupingValue(key, pieces.column(columns.billKey));
+        const size_t hash = PieceGroups::hashOf(key);
         PieceGroups::Group *g = nullptr;
         for (size_t r = 0; r < known && !g; ++r) {
-            PieceGroups::Group &candidate = groups.group(recent[r]);
+            if (recent[r].hash != hash)
+                continue;
+            PieceGroups::Group &candidate = groups.group(recent[r].number);
             if (groups.key(candidate) == key)
                 g = &candidate;
         }
+        size_t slot = 0;
+        if (!g)
+            g = groups.find(key, hash, slot);
+        // Of equal pieces the one of the lower row number is first, in whatever order they come.
+        firstPieceKey(firstPiece,
+                      pieces.column(columns.challan),
+                      pieces.column(columns.barcode),
+                      columns.order);
+        const qint64 row = pieces.integer(columns.row);
+        const auto firstValues = [&]() -> const std::string & {
+            values.clear();
+            for (int c : {columns.style, columns.price, columns.pid, columns.design, columns.received})
+                appendStored(values, pieces.column(c));
+            return values;
+        };
         if (!g) {
-            g = &groups.at(key);
-            recent[replace] = groups.number(*g);
+            g = &groups.add(slot, key, hash, row, firstPiece, firstValues());
+            recent[replace] = {hash, groups.number(*g)};
             replace = (replace + 1) % recent.size();
             known = std::min(known + 1, recent.size());
+        } else if (const auto order = std::string_view(firstPiece) <=> groups.firstKey(*g);
+                   order < 0 || (order == 0 && row < g->firstRow)) {
+            groups.setFirst(*g, row, firstPiece, firstValues());
         }
         const StoredValue status = pieces.column(columns.status);
         if (status.type == StoredValue::Type::Text && status.bytes == "1")
             ++g->onHand;
         else if (status.type != StoredValue::Type::Null)
             ++g->gone;
-        // Of equal pieces the one of the lower row number is first, in whatever order they come.
-        firstPieceKey(firstPiece,
-                      pieces.column(columns.challan),
-                      pieces.column(columns.barcode),
-                      columns.order);
-        const auto order = g->firstLength == 0
-            ? std::strong_ordering::less
-            : std::string_view(firstPiece) <=> groups.firstKey(*g);
-        if (order < 0 || (order == 0 && pieces.integer(columns.row) < g->firstRow)) {
-            values.clear();
-            for (int c : {columns.style, columns.price, columns.bill, columns.pid, columns.design,
-                          columns.received})
-                appendStored(values, pieces.column(c));
-            groups.setFirst(*g, pieces.integer(columns.row), firstPiece, values);
-        }
         if (++read == kTellEvery) {
             if (!seen(read))
                 return false;
@@ -274,29 +343,16 @@ bool addPieces(PieceGroups &groups, kv::db::Cursor &pieces, const PieceColumns &
 
 GroupOrder inKeyOrder(const PieceGroups &groups)
 {
-    // The start of each key beside it, so that most comparisons need not fetch the key.
-    struct Entry
-    {
-        std::array<char, 40> head;
-        const PieceGroups::Group *group;
-    };
-    std::vector<Entry, kv::LargeBlocks<Entry>> entries;
-    entries.reserve(groups.groups().size());
-    for (const PieceGroups::Group &g : groups.groups()) {
-        Entry e {{}, &g};
-        const std::string_view key = groups.key(g);
-        std::memcpy(e.head.data(), key.data(), std::min(key.size(), e.head.size()));
-        entries.push_back(e);
-    }
-    std::sort(entries.begin(), entries.end(), [&groups](const Entry &a, const Entry &b) {
-        if (const int c = std::memcmp(a.head.data(), b.head.data(), a.head.size()))
-            return c < 0;
-        return groups.key(*a.group) < groups.key(*b.group);
-    });
+    // The groups sorted where they point: the groups and their keys lie in the order they were
+    // met, mostly near the order of their keys, so the sort reads them mostly in order, and no
+    // memory beside the order itself is taken (fresh memory is paid for as it is first touched).
     GroupOrder order;
-    order.reserve(entries.size());
-    for (const Entry &e : entries)
-        order.push_back(e.group);
+    order.reserve(groups.groups().size());
+    for (const PieceGroups::Group &g : groups.groups())
+        order.push_back(&g);
+    std::sort(order.begin(), order.end(), [](const PieceGroups::Group *a, const PieceGroups::Group *b) {
+        return PieceGroups::key(*a) < PieceGroups::key(*b);
+    });
     return order;
 }
 

@@ -35,7 +35,8 @@ void appendGroupingValue(std::string &key, const StoredValue &v, bool nullLast =
 // The first grouping value of `key` (as appendGroupingValue() wrote it), its end included.
 std::string_view firstGroupingValue(std::string_view key);
 
-// Values kept as the file holds them, one after another in one string.
+// Values kept as the file holds them, one after another in one string (a text's or bytes'
+// length in one byte where it is short).
 void appendStored(std::string &out, const StoredValue &v);
 // The next value kept by appendStored(), from `at` on.
 StoredValue nextStored(std::string_view in, size_t &at);
@@ -45,8 +46,8 @@ StoredValue nextStored(std::string_view in, size_t &at);
 class ByteBlocks
 {
 public:
-    // Keeps `a` and `b` side by side; where they lie.
-    const char *keep(std::string_view a, std::string_view b = {});
+    // Room for `n` bytes, to be written at once; it stays where it is.
+    char *room(size_t n);
 
 private:
     struct Free
@@ -60,39 +61,44 @@ private:
 };
 
 // The groups of pieces by style, price and head-office bill, kept side by side in the order
-// they were met, their keys and first pieces in blocks of bytes, found through a table of
-// their keys' hashes (a million pieces make a quarter to half a million groups: one
-// allocation each would cost more than the reading of the pieces). Room is made once, ahead,
-// for the groups expected, so that neither the groups nor the table grow while the pieces are
-// read when the count was right (growing would copy them into fresh memory, zeroed first).
+// they were met, each group's key and first piece in one record in blocks of bytes, found
+// through a table of their keys' hashes (a million pieces make a quarter to half a million
+// groups: one allocation each would cost more than the reading of the pieces). Room is made
+// once, ahead, for the groups there may be, so that the groups never move while the pieces
+// are read when the count was right (growing would copy them into fresh memory, zeroed
+// first); room not filled is never touched, and a group is kept small (fresh memory is paid
+// for as it is first touched). The table of their keys, which every look touches all over, is
+// sized for the groups this reader is expected to meet, and grows past that.
 class PieceGroups
 {
 public:
     struct Group
     {
-        const char *key = nullptr;
-        const char *first = nullptr; // the first piece's order key, then its values
-        qint64 firstRow = 0; // its row number
-        quint32 keyLength = 0;
-        quint32 firstKeyLength = 0;
-        quint32 firstLength = 0;
+        // The key, the first piece's order key and its values, each after its length.
+        const char *record = nullptr;
+        qint64 firstRow = 0; // the first piece's row number
         quint32 onHand = 0;
         quint32 gone = 0;
     };
 
-    explicit PieceGroups(size_t expected);
+    // Room for `room` groups, the table sized for `expected` of them (0: for them all).
+    explicit PieceGroups(size_t room, size_t expected = 0);
 
-    // The group of `key`, a new one (without a first piece) when there was none.
-    Group &at(std::string_view key);
+    // The hash of a key, as find() and add() take it.
+    static size_t hashOf(std::string_view key) { return std::hash<std::string_view> {}(key); }
+    // The group of `key` (whose hash is `hash`); none when there is none yet, and then `slot`
+    // is where add() puts it.
+    Group *find(std::string_view key, size_t hash, size_t &slot) const;
+    // A new group of `key` at `slot` (as find() left it), its first piece that of row `row`
+    // whose order key is `pieceKey` and whose values are `values`.
+    Group &add(size_t slot, std::string_view key, size_t hash, qint64 row,
+               std::string_view pieceKey, std::string_view values);
 
-    static std::string_view key(const Group &g) { return {g.key, g.keyLength}; }
-    static std::string_view firstKey(const Group &g) { return {g.first, g.firstKeyLength}; }
-    // The first piece's values, as appendStored() keeps them: style, price, head-office bill,
-    // goods id, design number, receive date.
-    static std::string_view firstValues(const Group &g)
-    {
-        return {g.first + g.firstKeyLength, g.firstLength - g.firstKeyLength};
-    }
+    static std::string_view key(const Group &g) { return part(g.record, 0); }
+    static std::string_view firstKey(const Group &g) { return part(g.record, 1); }
+    // The first piece's values, as appendStored() keeps them: style, price, goods id, design
+    // number, receive date.
+    static std::string_view firstValues(const Group &g) { return part(g.record, 2); }
     // Makes the piece of row `row` whose order key is `pieceKey` and whose values are `values`
     // the group's first.
     void setFirst(Group &g, qint64 row, std::string_view pieceKey, std::string_view values);
@@ -107,6 +113,21 @@ private:
         void operator()(quint64 *p) const { std::free(p); }
     };
     static std::unique_ptr<quint64[], FreeSlots> freeSlots(size_t count);
+    // Part `n` of a record (0 the key, 1 the first piece's order key, 2 its values); a length
+    // below 128 is one byte.
+    static std::string_view part(const char *record, int n)
+    {
+        for (;; --n) {
+            auto length = size_t(quint8(*record++));
+            if (length >= 0x80)
+                length = longLength(record, length);
+            if (n == 0)
+                return {record, length};
+            record += length;
+        }
+    }
+    static size_t longLength(const char *&record, size_t first);
+    const char *keep(std::string_view key, std::string_view pieceKey, std::string_view values);
     void grow();
 
     std::vector<Group, kv::LargeBlocks<Group>> m_groups;
@@ -118,7 +139,8 @@ private:
 };
 
 // Where the pieces' statement gives each column. The grouping columns are the values grouped
-// by; the stored ones are the values the line keeps (the same columns).
+// by; the stored ones are the values the line keeps (the same columns; the head-office bill
+// only groups).
 struct PieceColumns
 {
     explicit PieceColumns(const kv::db::EngineOrder &order)
@@ -130,7 +152,7 @@ struct PieceColumns
     // The first piece is the one of the lowest challan, then barcode number.
     int challan = 4, barcode = 5;
     int status = 6, pid = 7, design = 8, received = 9;
-    int style = 1, price = 2, bill = 3;
+    int style = 1, price = 2;
     // The first piece's challan and barcode ordered as the engine orders them (a piece without
     // one first or last).
     kv::db::EngineOrder order;
@@ -155,8 +177,8 @@ GroupOrder inKeyOrder(const PieceGroups &groups);
 struct StockLine
 {
     const PieceGroups::Group *first;
-    qint64 onHand;
-    qint64 gone;
+    quint32 onHand;
+    quint32 gone;
 };
 
 // The readers' groups, each in key order, as lines in one order by key, a group met by

@@ -84,7 +84,6 @@ void LineValues::read(const StockLine &line, LineRow &v)
     size_t at = 0;
     v[kStyle] = nextStored(first, at);
     v[kPrice] = nextStored(first, at);
-    nextStored(first, at); // the head-office bill only groups
     v[kPid] = nextStored(first, at);
     v[kDesign] = nextStored(first, at);
     v[kDate] = nextStored(first, at);

@@ -176,7 +176,7 @@ bool readChunks(PieceReader &reader, const PiecesStatement &pieces, PieceChunks 
 }
 
 // Reads and groups every piece of `chunks` on `readers` beside this connection (each a thread
-// of its own) and on this connection, which first takes the fabric patterns (`fabrics`).
+// of its own) and on this connection, which then takes the fabric patterns (`fabrics`).
 ReadLines readChunksBeside(kv::db::Database &db, const PiecesStatement &pieces, PieceChunks &chunks,
                            const kv::db::ReadersBeside &readers, size_t expected,
                            const std::function<Fabrics()> &fabrics, const std::function<void(qint64)> &seen)
@@ -188,9 +188,12 @@ ReadLines readChunksBeside(kv::db::Database &db, const PiecesStatement &pieces, 
     int done = 0;
     // Stopped and waited for, should this connection fail before they end.
     std::vector<std::jthread> threads;
+    // Each reads a share of the chunks and meets about that share of the lines: the lines of
+    // a style lie together in the table, its pieces mostly received together.
+    const size_t share = expected / size_t(readers.count() + 1) + 1024;
     for (int n = 0; n < readers.count(); ++n) {
         PieceReader *reader = own.emplace_back(std::make_unique<PieceReader>()).get();
-        reader->groups.emplace(expected);
+        reader->groups.emplace(expected, share);
         threads.emplace_back([&, reader, n](std::stop_token stop) {
             try {
                 readChunks(*reader, pieces, chunks, onReader(readers, n), [&] { return !stop.stop_requested(); });
@@ -202,14 +205,15 @@ ReadLines readChunksBeside(kv::db::Database &db, const PiecesStatement &pieces, 
             ended.notify_one();
         });
     }
-    read.fabrics = fabrics();
-    // This connection reads what is left beside them.
+    // This connection reads what is left beside them, then takes the fabric patterns (read
+    // beside meanwhile, where a reader of their own reads them).
     auto mine = std::make_unique<PieceReader>();
-    mine->groups.emplace(expected);
+    mine->groups.emplace(expected, share);
     readChunks(*mine, pieces, chunks, onConnection(db), [&] {
         seen(chunks.read());
         return true;
     });
+    read.fabrics = fabrics();
     {
         std::unique_lock lock(mutex);
         while (done < readers.count()) {
@@ -231,7 +235,8 @@ ReadLines readChunksBeside(kv::db::Database &db, const PiecesStatement &pieces, 
 // shared out among the readers: the chunks are dealt in turn, and a reader meets every line
 // with a piece in its chunks (most of the lines where a line's pieces lie apart), so a share
 // would have the groups grow, copied into fresh memory, in some rebuilds and not in others.
-// What room a reader does not fill is never touched.
+// What room a reader does not fill is never touched; only the table of the groups' keys is
+// sized for a reader's share.
 size_t expectedGroups(qint64 piecesAbout, qint64 linesAbout)
 {
     return size_t(std::clamp<qint64>(std::max(linesAbout + linesAbout / 4, piecesAbout / 8), 16,
@@ -260,12 +265,11 @@ PiecesStatement piecesStatement(const kv::db::Database &db)
                                      d.groupingText(QStringLiteral("Billno")),
                                      d.groupingText(QStringLiteral("Barcodenum"))),
                             PieceColumns(kv::db::EngineOrder(d))};
-    if (style != QLatin1String("StyleNo") || price != QLatin1String("Unitprice")
-        || bill != QLatin1String("SBillNo")) {
-        pieces.sql += QStringLiteral(", StyleNo, Unitprice, SBillNo");
+    // The head-office bill only groups: the line keeps no value of it.
+    if (style != QLatin1String("StyleNo") || price != QLatin1String("Unitprice")) {
+        pieces.sql += QStringLiteral(", StyleNo, Unitprice");
         pieces.columns.style = 10;
         pieces.columns.price = 11;
-        pieces.columns.bill = 12;
     }
     pieces.sql += QStringLiteral(" FROM Barcode WHERE %1");
     return pieces;

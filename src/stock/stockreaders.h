@@ -80,8 +80,8 @@ struct ReadLines
 
 // Reads and groups every piece in the order the table keeps them: on up to `readers` readers
 // of their own (readerCount()) beside the rebuild's write transaction, each taking shares of
-// the rows, while this connection takes the fabric patterns and then reads beside them; this
-// connection alone where the engine gives none. `seen` is told how many pieces were read so
+// the rows, while this connection reads beside them and then takes the fabric patterns (read
+// beside meanwhile); this connection alone where the engine gives none. `seen` is told how many pieces were read so
 // far; room is made for about `linesAbout` lines.
 ReadLines readPieces(kv::db::Database &db, const PiecesStatement &pieces, qint64 piecesAbout,
                      qint64 linesAbout, int readers, StyleFabrics &fabrics,

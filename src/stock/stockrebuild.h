@@ -21,8 +21,8 @@
 //   150,000 pieces.
 // - The same, side by side: on a file in write-ahead mode with 150,000 pieces or more, up to
 //   four readers of their own (half the cores; `readers` asks for a number) read shares of the
-//   pieces by row number while the rebuild's connection reads the fabric patterns, then
-//   shares beside them.
+//   pieces by row number beside the rebuild's connection, which reads shares too, while one
+//   more reader reads the fabric patterns.
 // - The pieces read by ranges of styles in the order of the keys, and the table written whole
 //   while they are read: on a file with readers of their own, a stock table holding lines and
 //   at most three pieces a line a reader, where the first range's lines mostly do not find

@@ -317,6 +317,7 @@ private slots:
         auto &db = shop.db();
         const QVariant no;
         const QVariant bytes = QByteArray("A"); // a style stored as bytes, not the text "A"
+        const QString longText(300, QLatin1Char('x'));
         struct Piece
         {
             QVariant billNo, barcode, style, price, status, hoBill, received;
@@ -345,6 +346,8 @@ private slots:
             {"C1",  "14", "P",   "ABC",   "0", "H2", D1},
             {"C1",  "15", "P",   "abc",   "1", "H2", D2},
             {"C1",  "16", "P",   "100.0", "1", "H2", D1},
+            // A style, a design number (below) and a fabric pattern longer than a short text.
+            {"C1",  "17", longText, "7",  "1", "H3", D1},
         };
         // clang-format on
         int n = 0;
@@ -354,6 +357,7 @@ private slots:
                                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                            {p.billNo, QStringLiteral("P%1").arg(++n), p.barcode, p.price, p.status,
                             p.received, p.style, QStringLiteral("D%1").arg(n), p.hoBill});
+        shop.db().exec(QStringLiteral("UPDATE Barcode SET DesignNo = ? WHERE StyleNo = ?"), {longText, longText});
         // Seven groups of one style whose pieces take turns, twice round.
         for (int round = 0; round < 2; ++round)
             for (int price = 1; price <= 7; ++price)
@@ -371,6 +375,7 @@ private slots:
             {"C1", "b",   D2, "Silk"},  {"C9", "B", D1, "null"},      // the first says none
             {"C1", "S",   no, "Wool"},  {"C0", "S", D1, "Cotton"},    // no day comes first
             {"C1", bytes, D1, "Felt"},  {"C1", no,  D1, "Lace"},
+            {"C1", longText, D1, longText},
         };
         // clang-format on
         for (const Line &l : lines)
@@ -401,7 +406,7 @@ private slots:
         for (const char *styles : {"StyleNo IS NOT NULL", "StyleNo IS NULL"})
             db.exec(kv::test::groupedStockInsert(kv::db::Engine::Sqlite, QLatin1String(styles)));
         const QStringList grouped = table();
-        QCOMPARE(grouped.size(), 19);
+        QCOMPARE(grouped.size(), 20);
 
         if (readers > 1) {
             // The shares are read on connections of their own, not on this one.

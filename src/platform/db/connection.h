@@ -7,6 +7,7 @@
 
 #include "dberror.h"
 #include "dialect.h"
+#include "fileturns.h"
 #include "recordset.h"
 
 #include <QSqlDatabase>
@@ -343,9 +344,18 @@ private:
     bool cacheable(const QString &sql, const QVariantList &values) const;
     // The place of this connection's failures: the file, or how the user knows the server.
     QString place() const;
-    // SQLite's look at a held file: waits a little and says true while the limit allows.
+    // SQLite's look at a held file: waits a little and says true while the limit allows; while
+    // another connection is ahead in the file's line (fileturns.h), it looks again without
+    // going for the file.
     static int onBusy(void *self, int count);
     bool waitForFile(int count) const;
+    // One look at a held file (the `count`th of the wait): the wait counted, the window told
+    // past kBusyNoticeAfterMs, then a short pause; false once the limit is reached.
+    bool lookAtHeldFile(int count) const;
+    // Before a write transaction on the file, where others wait in the file's line: a place
+    // taken at its end, and looks at the file until no connection is ahead of it. Throws the
+    // held file at the limit.
+    void takeTurnForFile() const;
     // The statement is through: a wait it met is over (unless a WaitSpan keeps it).
     void endWait() const;
     // Ends the statement's wait for a held file however the statement leaves.
@@ -381,6 +391,9 @@ private:
         int spans = 0;
     };
     mutable Wait m_wait;
+    // The file's line, on a file this connection may write; its place is held only while it
+    // waits to write.
+    mutable FileTurns m_turns;
     // The server's lock timeout in force on this connection, in ms; 0 when not known.
     mutable int m_lockTimeoutMs = 0;
 

@@ -212,6 +212,37 @@ int Database::onBusy(void *self, int count)
 
 bool Database::waitForFile(int count) const
 {
+    // A connection that already holds the file (a commit waiting for the readers to go, on a
+    // file without a write-ahead log) has had its turn: it never queues behind those waiting
+    // for it.
+    if (m_file && sqlite3_txn_state(m_file, nullptr) != SQLITE_TXN_NONE)
+        return lookAtHeldFile(count);
+    // A connection that has to wait takes its place in the file's line; it goes for the file
+    // again once no connection that asked before it is still waiting.
+    m_turns.join();
+    for (int look = count;; ++look) {
+        if (!lookAtHeldFile(look))
+            return false;
+        if (m_turns.mayGo(m_wait.waitedMs))
+            return true;
+    }
+}
+
+void Database::takeTurnForFile() const
+{
+    // Nobody waiting: the file is gone for at once (a connection that has to wait for it then
+    // takes its place as it starts waiting).
+    if (!m_turns.holdsPlace() && !m_turns.othersWaiting())
+        return;
+    m_turns.join();
+    for (int look = 0; !m_turns.mayGo(m_wait.waitedMs); ++look)
+        if (!lookAtHeldFile(look))
+            throw engineFailure(Engine::Sqlite, QString::number(SQLITE_BUSY),
+                                QStringLiteral("database is locked"), false, place());
+}
+
+bool Database::lookAtHeldFile(int count) const
+{
     const qint64 now = nowMs();
     if (m_wait.waitedMs < 0) {
         m_wait.waitedMs = 0;
@@ -239,6 +270,8 @@ bool Database::waitForFile(int count) const
 
 void Database::endWait() const
 {
+    // Its write has begun, or its wait is over: the place in the line goes to the next.
+    m_turns.leave();
     // A wait for rows goes on in the unit's next run: it is over when the unit is.
     if (m_wait.told && !(m_wait.rows && m_wait.spans > 0)) {
         m_wait.told = false;
@@ -431,6 +464,8 @@ bool Database::open(const ConnectionSpec &spec)
         if (sqlite3 *file = sqliteHandle(*this)) {
             sqlite3_busy_handler(file, &Database::onBusy, this);
             m_file = file;
+            if (!spec.readOnly)
+                m_turns.open(spec.database);
         }
     }
     m_statements = std::make_shared<StatementCache>(StatementCacheSize);
@@ -541,6 +576,7 @@ void Database::reconnectIfLost() const
 void Database::close()
 {
     m_file = nullptr;
+    m_turns.close();
     // A walk still streaming keeps what it can; closing never fails for it.
     try {
         holdStreamedRows();
@@ -825,6 +861,9 @@ void Database::beginTransaction()
                     if (!db.transaction())
                         throw failed(db.lastError());
                 } else {
+                    // In the order the connections asked for the file: one that has just
+                    // written waits behind those already waiting.
+                    takeTurnForFile();
                     exec(begin);
                 }
                 break;

@@ -65,9 +65,10 @@ std::pair<QLabel *, QLabel *> pictureBoxes(QWidget *window, const QSize &size)
     return {picBox, background};
 }
 
-void setPicture(QLabel *picBox, QLabel *background, const QImage &picture)
+void setPicture(QLabel *picBox, QLabel *background, QImage picture)
 {
-    picBox->setPixmap(QPixmap::fromImage(picture));
+    // Handed over whole: the pixmap takes the picture's pixels rather than a copy of them.
+    picBox->setPixmap(QPixmap::fromImage(std::move(picture)));
     background->setPixmap(picBox->pixmap());
 }
 
@@ -105,7 +106,7 @@ void PictureBackground::wait()
         return;
     Drawn drawn = m_picture.get();
     m_outline = std::move(drawn.outline);
-    setPicture(m_picBox, m_background, drawn.picture);
+    setPicture(m_picBox, m_background, std::move(drawn.picture));
 }
 
 void centreOnScreen(QWidget *window)

@@ -3,9 +3,9 @@
 // What the day's reading (daysummary.cpp) and the days' closes (dayclose.cpp) share: the one
 // body that works a day's figures out of its records, and the pieces the closes are stored and
 // carried by. For those two files, and for the tests that hold a close, or a day's shares added
-// up, to what the day's records give (tst_frmshopacc, tst_shop_week, tst_counter_trial): no
-// public reader gives a closed day's records. The rest of the program reads a day through
-// daysummary.h.
+// up, to what the day's records give (tst_frmshopacc, tst_shop_week, tst_counter_trial,
+// tst_customer_money): no public reader gives a closed day's records. The rest of the program
+// reads a day through daysummary.h.
 
 #include "daysummary.h"
 

@@ -85,13 +85,16 @@ kv::db::Statement headOfficeCallsKept(const QString &procedure, const QStringLis
 {
     QStringList once = keys;
     once.removeDuplicates();
+    // The keys as one list of values: a server plans it faster than a union of selects.
     QStringList rows;
     QVariantList values {procedure, kv::clock::now()};
     for (const QString &key : once) {
-        rows << QStringLiteral("SELECT ? AS c1");
+        rows << QStringLiteral("(?)");
         values << key;
     }
-    return {keepCallsSql(rows.join(QStringLiteral(" UNION ALL "))), values};
+    return {keepCallsSql(QStringLiteral("SELECT column1 AS c1 FROM (VALUES %1) v")
+                             .arg(rows.join(QStringLiteral(", ")))),
+            values};
 }
 
 void addQueuedCallArguments(const QString &procedure, QueuedCallArguments arguments)

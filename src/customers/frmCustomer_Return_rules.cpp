@@ -456,7 +456,10 @@ void finishReturnsOnce(Database &db, const ReturnShop &asked, FinishedReturns &f
     // The returns and the VAT they move are the business day's.
     ReturnShop shop = asked;
     shop.bookDay = shop.today = asked.bookDay.isValid() ? asked.bookDay : asked.today;
-    kv::core::DayBooking booking(db, shop.bookDay, attempt);
+    // It writes the invoices' records (their totals, pieces and changes) and the payments'
+    // (the VAT their settling moves): on a closed day its share is read of those alone.
+    kv::core::DayBooking booking(
+        db, shop.bookDay, attempt, kv::core::DayRecords::Invoices | kv::core::DayRecords::Payments);
     std::set<QString> customers;
     for (const PendingRow &row : pendingRows(db)) {
         if (row.quantity > 0 && !takeBack(db, shop, row, finished.mirror)) {

@@ -26,6 +26,8 @@
 #include "wholesale/earlierreceipts.h"
 #include "wholesale/invoicebook.h"
 
+#include "core/dayclose.h"
+#include "core/daysummary_internal.h"
 #include "core/schema.h"
 #include "core/session.h"
 
@@ -530,6 +532,68 @@ private slots:
                                                               "invoice_no = ?"),
                                                {kF})),
                  m("920"));
+    }
+
+    // A customer's return booked on the day after the day was closed, and again once a day
+    // after it was closed too: each moves the close by what it gave back (the invoice's total
+    // and pieces, the VAT its credit moved between the drawer's cash and the day book), so the
+    // close stays what the day's records give; the later day's Previous Amount and Rest follow.
+    void aReturnOnAClosedDayMovesItsClose_data() { kv::test::engineRowsOnly(); }
+    void aReturnOnAClosedDayMovesItsClose()
+    {
+        KV_OPEN_SHOP(shop);
+        seed(shop);
+        auto &db = shop.db();
+        kv::core::HeadOfficeLink link;
+        const QDate opening = D.addDays(-30);
+        shop.insert(QStringLiteral("AccountRecord"),
+                    {"PreviousAmount", "RestAmount", "RecordDate", "VatAmount"},
+                    {5000.0, 5000.0, D.addDays(-1), 0.0});
+        const auto closeOn = [&](const QDate &day) {
+            return kv::cashbook::closeDay(db,
+                                          day,
+                                          kv::cashbook::showDay(db, day, opening).figures,
+                                          opening,
+                                          "15",
+                                          QDateTime(day, QTime(20, 0)));
+        };
+        const auto giveBack = [&] {
+            const auto scan = kv::customers::scanReturn(db, kCustomer, kStyle3, m("0.15"));
+            QVERIFY(!scan.refusal);
+            const kv::customers::FinishedReturns done = kv::customers::finishReturns(
+                db, {kShopNo, QStringLiteral("clerk"), D, m("0.15"), D});
+            QVERIFY(done.held.empty());
+        };
+        // Three pieces of 1000 paid in full at the invoice (3450 with its VAT).
+        QCOMPARE(
+            refusalOf(book().save(
+                entry({line(QStringLiteral("P03"), kStyle3, 3, "1000")}, kCash, "3450"), link)),
+            QString());
+        QVERIFY(closeOn(D));
+        const kv::core::DaySummary closed = *kv::core::dayClose(db, D);
+
+        giveBack();
+        const kv::core::DaySummary once = *kv::core::dayClose(db, D);
+        QCOMPARE(once, kv::core::workOutDay(db, D, opening).value());
+        QCOMPARE(once.totalSale, closed.totalSale - m("1000"));
+        QCOMPARE(once.quantity, closed.quantity - 1);
+        QVERIFY(once.rest != closed.rest); // the VAT it gave up is the drawer's cash again
+
+        // The day after it, with an invoice of its own, closed; then another piece back on the
+        // day.
+        kv::clock::setFixed(QDateTime(D.addDays(1), QTime(10, 30)));
+        InvoiceEntry next = entry({line(QStringLiteral("P04"), kStyle4, 1, "1000")}, kCash, "1150");
+        next.invoiceDate = next.deliveryDate = D.addDays(1);
+        QCOMPARE(refusalOf(book().save(next, link)), QString());
+        QVERIFY(closeOn(D.addDays(1)));
+        kv::clock::setFixed(QDateTime(D, QTime(10, 30)));
+        giveBack();
+        const kv::core::DaySummary twice = *kv::core::dayClose(db, D);
+        QCOMPARE(twice, kv::core::workOutDay(db, D, opening).value());
+        QCOMPARE(twice.quantity, closed.quantity - 2);
+        const kv::core::DaySummary after = *kv::core::dayClose(db, D.addDays(1));
+        QCOMPARE(after.previous, twice.rest);
+        QCOMPARE(after, kv::core::workOutDay(db, D.addDays(1), opening).value());
     }
 
     // A shop file from before receipts were settled on invoices, opened by this program, and

@@ -61,6 +61,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 
 using kv::Money;
 using kv::test::PgRelay;
@@ -453,6 +454,40 @@ void registerWriterWindows()
     kv::returns::registerScreens();
 }
 
+// A writer's window opened on the server's shop, its connection through a relay that can cut
+// the answer to a COMMIT; the clerk's messages and the prints caught, and what the window's
+// action had stored before.
+struct HeldWindowStage
+{
+    explicit HeldWindowStage(const QString &window)
+        : shop(kv::test::EngineUnderTest::Postgres)
+    {
+        if (!shop.ok())
+            return;
+        seed(shop);
+        registerWriterWindows();
+        through.emplace(shop);
+        if (!through->ok())
+            return;
+        road = windowRoads().at(window)();
+        before = storedBy(window);
+    }
+    bool ok() const { return through && through->ok() && road.window && road.action; }
+    QString error() const
+    {
+        if (!shop.ok())
+            return shop.error();
+        return through ? through->relay.error() + gShopConnection.errorText() : QString();
+    }
+
+    ShopSession shop;
+    std::optional<ThroughRelay> through;
+    kv::ui::ScriptedAnswerer answers;
+    kv::report::CapturedPrints prints;
+    WindowRoad road;
+    int before = 0; // stored by the window's action
+};
+
 // Whether a click at the middle of `button` lands on it in its window (nothing drawn over it).
 bool takesAClick(QWidget *window, QAbstractButton *button)
 {
@@ -683,18 +718,12 @@ private slots:
         QFETCH(QString, window);
         QFETCH(bool, byClosing);
         KV_REQUIRE_PG();
-        ShopSession shop(kv::test::EngineUnderTest::Postgres);
-        QVERIFY2(shop.ok(), qPrintable(shop.error()));
-        seed(shop);
-        registerWriterWindows();
-        ThroughRelay through(shop);
-        QVERIFY(through.ok());
-
-        kv::ui::ScriptedAnswerer answers;
-        kv::report::CapturedPrints prints;
-        const WindowRoad road = windowRoads().at(window)();
-        QVERIFY(road.window && road.action);
-        const int before = storedBy(window);
+        HeldWindowStage stage(window);
+        QVERIFY2(stage.ok(), qPrintable(stage.error()));
+        const WindowRoad &road = stage.road;
+        kv::ui::ScriptedAnswerer &answers = stage.answers;
+        ThroughRelay &through = *stage.through;
+        const int before = stage.before;
         const QSize size = road.window->size();
         answers.clear();
 
@@ -778,18 +807,13 @@ private slots:
         QFETCH(PgRelay::Cut, cut);
         QFETCH(bool, backToClear);
         KV_REQUIRE_PG();
-        ShopSession shop(kv::test::EngineUnderTest::Postgres);
-        QVERIFY2(shop.ok(), qPrintable(shop.error()));
-        seed(shop);
-        registerWriterWindows();
-        ThroughRelay through(shop);
-        QVERIFY(through.ok());
-
-        kv::ui::ScriptedAnswerer answers;
-        kv::report::CapturedPrints prints;
-        const WindowRoad road = windowRoads().at(window)();
-        QVERIFY(road.window && road.action && road.clear);
-        const int before = storedBy(window);
+        HeldWindowStage stage(window);
+        QVERIFY2(stage.ok(), qPrintable(stage.error()));
+        const WindowRoad &road = stage.road;
+        QVERIFY(road.clear);
+        kv::ui::ScriptedAnswerer &answers = stage.answers;
+        ThroughRelay &through = *stage.through;
+        const int before = stage.before;
         answers.clear();
 
         through.relay.cutNextCommit(cut, true);

@@ -97,27 +97,31 @@ void storeDayRow(kv::db::Database &db, const QDate &date, const Money &previous,
 QDate readBook(kv::db::Database &db, const QDate &first, std::vector<BookRow> &book,
                std::map<QDate, Money> &closeRests, std::map<QDate, std::optional<Money>> *vats)
 {
-    const std::vector<QVariantList> rows
-        = db.together({{QStringLiteral("SELECT a.RecordDate, a.PreviousAmount, a.RestAmount, CASE "
-                                       "WHEN c.RecordDate IS NULL THEN 0 ELSE 1 END, "
-                                       "c.RestAmount, a.VatAmount, (%1) FROM AccountRecord a "
-                                       "LEFT JOIN DayClose c ON c.RecordDate = a.RecordDate "
-                                       "WHERE a.RecordDate >= ? ORDER BY a.RecordDate")
-                            .arg(QLatin1String(kFirstBookDay)),
-                        {first}}})
-              .front()
-              .rows;
+    // The rows and the closes read apart, in one round trip: each a look along its own index,
+    // which a server plans and runs in less than the one joined to the other.
+    const std::vector<kv::db::StatementOutcome> read = db.together(
+        {{QStringLiteral("SELECT RecordDate, PreviousAmount, RestAmount, VatAmount, (%1) FROM "
+                         "AccountRecord WHERE RecordDate >= ? ORDER BY RecordDate")
+              .arg(QLatin1String(kFirstBookDay)),
+          {first}},
+         {QStringLiteral("SELECT RecordDate, RestAmount FROM DayClose WHERE RecordDate >= ?"),
+          {first}}});
     book.clear();
     closeRests.clear();
-    for (const QVariantList &r : rows) {
+    for (const QVariantList &r : read.at(0).rows) {
         const QDate day = r.at(0).toDate();
         book.push_back({day, Money::fromVariant(r.at(1)), Money::fromVariant(r.at(2))});
-        if (r.at(3).toInt() == 1)
-            closeRests[day] = Money::fromVariant(r.at(4));
         if (vats)
-            (*vats)[day] = Money::fromVariant(r.at(5));
+            (*vats)[day] = Money::fromVariant(r.at(3));
     }
-    return rows.empty() ? QDate() : rows.front().at(6).toDate();
+    // the closes of the days the book has
+    std::map<QDate, Money> closes;
+    for (const QVariantList &r : read.at(1).rows)
+        closes[r.at(0).toDate()] = Money::fromVariant(r.at(1));
+    for (const BookRow &r : book)
+        if (const auto close = closes.find(r.day); close != closes.end())
+            closeRests[r.day] = close->second;
+    return read.at(0).rows.empty() ? QDate() : read.at(0).rows.front().at(4).toDate();
 }
 
 // The rest of `day` (as `book` holds it) carried into the days after it: each later row's

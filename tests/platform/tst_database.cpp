@@ -1411,6 +1411,37 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(
                 DbError, kv::db::Cursor(db, QStringLiteral("SELECT * FROM Nowhere"), keep).next());
         }
+
+        // A kept statement's first run that fails, in a unit of work, where it is prepared
+        // (a table missing) or where it runs (a value that overflows): the server's own words
+        // are told and the connection is left as it was, its unit rolled back and the next
+        // statements run, the one that failed as it runs kept by now.
+        const QString overflow = QStringLiteral("SELECT abs(CAST(? AS BIGINT)) /*first run*/");
+        for (const auto &[text, said] :
+             {std::pair {QStringLiteral("SELECT * FROM Nowhere /*first run*/"), "nowhere"},
+              std::pair {overflow, "out of range|overflow"}}) {
+            db.beginTransaction();
+            try {
+                kv::db::Cursor c(db, text, kv::db::Cursor::Keep::Yes);
+                c.bind(1, std::numeric_limits<qint64>::min());
+                c.next();
+                QFAIL("the statement ran");
+            } catch (const DbError &e) {
+                QVERIFY2(QString::fromUtf8(e.what()).contains(QRegularExpression(
+                             QLatin1String(said), QRegularExpression::CaseInsensitiveOption)),
+                         e.what());
+            }
+            db.rollback();
+            QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM sysinfo")).toInt(), 1);
+            kv::db::Cursor again(db, QStringLiteral("SELECT COUNT(*) FROM SaleAccount WHERE SBillNo > ?"),
+                                 kv::db::Cursor::Keep::Yes);
+            again.bind(1, 0);
+            QVERIFY(again.next());
+        }
+        kv::db::Cursor kept(db, overflow, kv::db::Cursor::Keep::Yes);
+        kept.bind(1, qint64(-5));
+        QVERIFY(kept.next());
+        QCOMPARE(kept.integer(0), qint64(5));
     }
 
     // Values read as the engine keeps them and bound as they came write rows that read as the

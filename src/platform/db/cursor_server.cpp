@@ -38,6 +38,12 @@
 #define PQnfields KV_LAZY("libpq.so.5", PQnfields)
 #define PQprepare KV_LAZY("libpq.so.5", PQprepare)
 #define PQexecPrepared KV_LAZY("libpq.so.5", PQexecPrepared)
+#define PQenterPipelineMode KV_LAZY("libpq.so.5", PQenterPipelineMode)
+#define PQexitPipelineMode KV_LAZY("libpq.so.5", PQexitPipelineMode)
+#define PQpipelineSync KV_LAZY("libpq.so.5", PQpipelineSync)
+#define PQsendPrepare KV_LAZY("libpq.so.5", PQsendPrepare)
+#define PQsendQueryPrepared KV_LAZY("libpq.so.5", PQsendQueryPrepared)
+#define PQgetResult KV_LAZY("libpq.so.5", PQgetResult)
 
 namespace kv::db {
 
@@ -262,6 +268,70 @@ bool textToSend(const QVariant &value, std::optional<QByteArray> &text)
     }
 }
 
+// What a statement's first run gave: whether the server took it as `name`, and the result of
+// its run (or the failure that stopped it), for the caller to clear.
+struct FirstRun
+{
+    bool prepared = false;
+    PGresult *result = nullptr;
+};
+
+// The statement prepared as `name` and run with `values` in one round trip: the prepare, the
+// run and the end of both go to the server in one message, and their answers are read back in
+// that order. The connection is back in its usual mode after, whatever came back.
+FirstRun prepareAndRun(PGconn *conn, const char *name, const QByteArray &sql, int n,
+                       const char *const *values)
+{
+    FirstRun out;
+    // What the portable layer's driver left unread of its last statement (its end), read first
+    // as the client library's own calls read it.
+    while (PGresult *left = PQgetResult(conn))
+        PQclear(left);
+    if (PQenterPipelineMode(conn) != 1) {
+        // the connection was busy or broken: the client library says why on the next call
+        PGresult *prepared = PQprepare(conn, name, sql.constData(), 0, nullptr);
+        out.prepared = PQresultStatus(prepared) == PGRES_COMMAND_OK;
+        if (!out.prepared)
+            return {false, prepared};
+        PQclear(prepared);
+        out.result = PQexecPrepared(conn, name, n, values, nullptr, nullptr, 0);
+        return out;
+    }
+    const bool sent = PQsendPrepare(conn, name, sql.constData(), 0, nullptr) == 1
+        && PQsendQueryPrepared(conn, name, n, values, nullptr, nullptr, 0) == 1
+        && PQpipelineSync(conn) == 1;
+    // Each answer ends with no result; the first result of each is its outcome. Where the
+    // prepare failed, its failure is what the caller is told (the run was skipped).
+    const auto answer = [&] {
+        PGresult *first = PQgetResult(conn);
+        if (first)
+            while (PGresult *more = PQgetResult(conn))
+                PQclear(more);
+        return first;
+    };
+    if (sent) {
+        PGresult *prepared = answer();
+        out.prepared = prepared && PQresultStatus(prepared) == PGRES_COMMAND_OK;
+        PGresult *run = answer();
+        if (out.prepared) {
+            out.result = run;
+            PQclear(prepared);
+        } else {
+            out.result = prepared;
+            PQclear(run);
+        }
+        // the end of the message
+        for (int i = 0; i < 4 && PQexitPipelineMode(conn) != 1; ++i)
+            if (PGresult *sync = PQgetResult(conn))
+                PQclear(sync);
+            else if (PQstatus(conn) != CONNECTION_OK)
+                break;
+    } else {
+        PQexitPipelineMode(conn);
+    }
+    return out;
+}
+
 } // namespace
 
 void Cursor::runOnServer()
@@ -295,8 +365,7 @@ bool Cursor::runKeptOnServer()
     if (!conn || !db.m_statements)
         return false;
     const auto failure = [&](PGresult *r) {
-        const QSqlError e
-            = serverError(conn, r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr);
+        const QSqlError e = resultError(conn, r);
         PQclear(r);
         return db.failed(e);
     };
@@ -304,19 +373,22 @@ bool Cursor::runKeptOnServer()
     const StatementCache::ServerStatement *kept = cache.serverStatement(m_sql);
     if (kept && kept->told && !kept->readable)
         return false;
-    if (!kept) {
+    PGresult *r = nullptr;
+    if (kept) {
+        r = PQexecPrepared(conn, kept->name.c_str(), int(n), values.data(), nullptr, nullptr, 0);
+    } else {
+        // Its first run on the connection: prepared and run in one round trip.
         StatementCache::ServerStatement s;
         s.name = cache.newServerStatementName();
-        PGresult *prepared = PQprepare(conn, s.name.c_str(), numberedPlaceholders(m_sql).constData(),
-                                       0, nullptr);
-        if (PQresultStatus(prepared) != PGRES_COMMAND_OK)
-            throw failure(prepared);
-        PQclear(prepared);
+        const FirstRun first = prepareAndRun(conn, s.name.c_str(), numberedPlaceholders(m_sql),
+                                             int(n), values.data());
+        if (!first.prepared)
+            throw failure(first.result);
         kept = &cache.keepServerStatement(m_sql, std::move(s));
+        r = first.result;
     }
     const std::string name = kept->name;
     const bool told = kept->told;
-    PGresult *r = PQexecPrepared(conn, name.c_str(), int(n), values.data(), nullptr, nullptr, 0);
     if (PQresultStatus(r) != PGRES_TUPLES_OK && PQresultStatus(r) != PGRES_COMMAND_OK)
         throw failure(r);
     if (!told) {

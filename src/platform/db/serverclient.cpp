@@ -31,6 +31,7 @@
 #define PQgetlength KV_LAZY("libpq.so.5", PQgetlength)
 #define PQftype KV_LAZY("libpq.so.5", PQftype)
 #define PQcmdTuples KV_LAZY("libpq.so.5", PQcmdTuples)
+#define PQresultErrorMessage KV_LAZY("libpq.so.5", PQresultErrorMessage)
 
 namespace kv::db {
 
@@ -46,8 +47,20 @@ PGconn *serverConnection(const Database &db)
 
 QSqlError serverError(PGconn *conn, const char *sqlState)
 {
+    return serverError(conn, sqlState, PQerrorMessage(conn));
+}
+
+QSqlError resultError(PGconn *conn, const PGresult *result)
+{
+    const char *said = result ? PQresultErrorMessage(result) : nullptr;
+    return serverError(conn, result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr,
+                       said && *said ? said : PQerrorMessage(conn));
+}
+
+QSqlError serverError(PGconn *conn, const char *sqlState, const char *message)
+{
     const QString code = sqlState ? QString::fromLatin1(sqlState) : QString();
-    QString text = QString::fromUtf8(PQerrorMessage(conn));
+    QString text = QString::fromUtf8(message);
     if (!code.isEmpty())
         text += QStringLiteral("(%1)").arg(code);
     return QSqlError(QStringLiteral("QPSQL: Unable to execute statement"),

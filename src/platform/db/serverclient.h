@@ -29,5 +29,11 @@ PGconn *serverConnection(const Database &db);
 // portable layer's driver words it, a connection's failure where the connection is gone; for
 // Database::failed() to tell.
 QSqlError serverError(PGconn *conn, const char *sqlState);
+// The same worded with `message` (the server's own words for it).
+QSqlError serverError(PGconn *conn, const char *sqlState, const char *message);
+// The failure a result of the client library's holds, in its own words (the connection's
+// last words where it has none): a result read back among others sent together, whose words
+// the connection no longer holds.
+QSqlError resultError(PGconn *conn, const PGresult *result);
 
 } // namespace kv::db

@@ -13,8 +13,9 @@
 //   same connection while a server's rows are still coming (a look-up inside the walk) first
 //   takes the rest of them into memory, and the walk goes on from there. A statement kept
 //   (Keep::Yes: the hot reads, each of a modest result) runs through the client library
-//   itself: prepared once on the connection, run with its values sent as text, and its
-//   result, taken whole, read where the client library keeps it; where its rows hold a kind
+//   itself: prepared once on the connection (in the round trip of its first run), run with
+//   its values sent as text, and its result, taken whole, read where the client library keeps
+//   it; where its rows hold a kind
 //   read only through the portable layer, or a value is of a kind sent only by it, it runs as
 //   any other statement.
 // What both share (the road chosen, values bound, the statement run and stepped) is in

@@ -30,13 +30,12 @@
 namespace {
 
 // Buttons that light up under the mouse.
-QPushButton *colourButton(QPushButton *b)
+QPushButton *colourButton(QWidget *parent, const QString &name, const QString &caption,
+                          const QRect &twips)
 {
-    b->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #d8dce6; border: 1px solid #34405a; border-radius: 3px; }"
-        "QPushButton:hover { background: #f3c969; }"
-        "QPushButton:pressed { background: #e0a93a; }"));
-    return b;
+    return kv::ui::colouredButton(parent, name, caption, twips,
+                                  {QColor(0xd8, 0xdc, 0xe6), QColor(0xf3, 0xc9, 0x69),
+                                   QColor(0xe0, 0xa9, 0x3a), QColor(0x34, 0x40, 0x5a), 3});
 }
 
 QSize loginSize()
@@ -63,26 +62,31 @@ frmLogin::frmLogin(std::future<kv::ui::PictureBackground::Drawn> picture, QWidge
     setAttribute(Qt::WA_DeleteOnClose);
     const QSize size = loginSize();
     setFixedSize(size);
-    setStyleSheet(QStringLiteral("QLabel { color: #f8f8e8; }"));
 
     m_picture = std::make_unique<kv::ui::PictureBackground>(this, size, std::move(picture));
     picBox = m_picture->picBox();
 
-    kv::ui::label(this, QString(), QStringLiteral("User Name"), {400, 900, 1300, 300});
+    // The captions in light letters on the picture.
+    const QColor captionColour(0xf8, 0xf8, 0xe8);
+    kv::ui::setForeground(
+        kv::ui::label(this, QString(), QStringLiteral("User Name"), {400, 900, 1300, 300}),
+        captionColour);
     txtUserName = kv::ui::lineBox(this, QStringLiteral("txtUserName"), {1750, 880, 2300, 330});
     txtUserName->setMaxLength(8);
     kv::ui::EntryFilter::install(txtUserName, kv::ui::EntryFilter::UpperOnLeave);
 
-    kv::ui::label(this, QString(), QStringLiteral("Password"), {400, 1400, 1300, 300});
+    kv::ui::setForeground(
+        kv::ui::label(this, QString(), QStringLiteral("Password"), {400, 1400, 1300, 300}),
+        captionColour);
     txtPassword = kv::ui::lineBox(this, QStringLiteral("txtPassword"), {1750, 1380, 2300, 330});
     txtPassword->setMaxLength(10);
     txtPassword->setEchoMode(QLineEdit::Password);
 
-    cmdOK = colourButton(kv::ui::button(
-        this, QStringLiteral("cmdOK"), QStringLiteral("&Login"), {1750, 2100, 1100, 400}));
+    cmdOK = colourButton(this, QStringLiteral("cmdOK"), QStringLiteral("&Login"),
+                         {1750, 2100, 1100, 400});
     cmdOK->setDefault(true);
-    cmdCancel = colourButton(kv::ui::button(
-        this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"), {2950, 2100, 1100, 400}));
+    cmdCancel = colourButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"),
+                             {2950, 2100, 1100, 400});
 
     kv::ui::onClicked(cmdOK, this, &frmLogin::cmdOK_Click);
     kv::ui::onClicked(cmdCancel, this, &frmLogin::cmdCancel_Click);

@@ -3,6 +3,7 @@
 #include "core/session.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -16,7 +17,17 @@ namespace {
 QImage
 panel(const QSize &size, const QColor &top, const QColor &bottom, const QString &title, int radius)
 {
-    QImage img(size, QImage::Format_ARGB32);
+    QFont f(QStringLiteral("Sans Serif"));
+    f.setBold(true);
+    f.setPixelSize(qMax(10, size.height() / 12));
+    // In the form the painter works in: its fills need no conversion to it and back (the
+    // panel and the white around it are opaque, so the pixels are the same).
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    // The title's font is looked up before the painting: the login window draws its picture on
+    // a thread of its own, and its controls wait for the font database while this thread
+    // reads it, not while it paints.
+    if (!title.isEmpty())
+        static_cast<void>(QFontMetrics(f, &img).horizontalAdvance(title));
     img.fill(Qt::white);
     QPainter p(&img);
     // No smoothing: the edge pixels must be either the panel or the cut-away white.
@@ -30,9 +41,6 @@ panel(const QSize &size, const QColor &top, const QColor &bottom, const QString 
     p.setPen(QColor(40, 40, 60));
     p.drawPath(shape);
     if (!title.isEmpty()) {
-        QFont f(QStringLiteral("Sans Serif"));
-        f.setBold(true);
-        f.setPixelSize(qMax(10, size.height() / 12));
         p.setFont(f);
         p.setPen(QColor(250, 250, 235));
         p.drawText(QRect(0, 4, size.width(), f.pixelSize() + 10), Qt::AlignCenter, title);

@@ -15,6 +15,9 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleOptionButton>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 
 #include <tuple>
 #include <utility>
@@ -30,6 +33,62 @@ template<class Control> Control *placed(Control *c, const QString &name, const Q
     c->setGeometry(kv::pxRect(twips.x(), twips.y(), twips.width(), twips.height()));
     return c;
 }
+
+class ColouredButton : public QPushButton
+{
+public:
+    ColouredButton(const QString &caption, QWidget *parent, const ButtonColours &colours)
+        : QPushButton(caption, parent)
+        , m_colours(colours)
+    {
+        setAttribute(Qt::WA_Hover);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter p(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const QColor &face = isDown() || isChecked() ? m_colours.pressed
+                           : underMouse() && isEnabled() ? m_colours.hover
+                                                         : m_colours.face;
+        // The face under its outline, the corners rounded and smoothed.
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(m_colours.outline, 1));
+        p.setBrush(face);
+        // The outline's middle line runs half a pixel inside the edge, and its corners so much
+        // tighter than the edge's rounding.
+        const qreal r = qMax(0.0, m_colours.radius - 0.5);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        // The caption (its shortcut underlined) and the focus frame as the style draws them.
+        QStyleOptionButton caption = option;
+        caption.rect = rect().adjusted(1, 1, -1, -1);
+        p.drawControl(QStyle::CE_PushButtonLabel, caption);
+        if (option.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(option);
+            focus.rect = style()->subElementRect(QStyle::SE_PushButtonFocusRect, &option, this);
+            p.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+        }
+    }
+
+    void enterEvent(QEnterEvent *event) override
+    {
+        QPushButton::enterEvent(event);
+        update();
+    }
+
+    void leaveEvent(QEvent *event) override
+    {
+        QPushButton::leaveEvent(event);
+        update();
+    }
+
+private:
+    ButtonColours m_colours;
+};
 
 } // namespace
 
@@ -49,6 +108,12 @@ QPushButton *
 button(QWidget *parent, const QString &name, const QString &caption, const QRect &twips)
 {
     return placed(new QPushButton(caption, parent), name, twips);
+}
+
+QPushButton *colouredButton(QWidget *parent, const QString &name, const QString &caption,
+                            const QRect &twips, const ButtonColours &colours)
+{
+    return placed(new ColouredButton(caption, parent, colours), name, twips);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // object names (labels, captions, sunken labels, line boxes, buttons, frames), their colours, a
 // picture background with its hidden picture box, centring on the screen.
 
+#include <QColor>
 #include <QImage>
 #include <QRect>
 #include <QRegion>
@@ -33,6 +34,21 @@ QLabel *namedCaption(QWidget *parent, const QString &name, const QString &text, 
                      int width = 1300);
 QPushButton *
 button(QWidget *parent, const QString &name, const QString &caption, const QRect &twips);
+// A button's own colours: its face, its face under the mouse and pressed, its outline, and the
+// rounding of its corners in pixels.
+struct ButtonColours
+{
+    QColor face;
+    QColor hover;
+    QColor pressed;
+    QColor outline;
+    int radius = 0;
+};
+// A button in colours of its own, which it draws itself: a style sheet would do the same and
+// put its whole window through Qt's style sheet machinery, which a window that opens at start
+// cannot afford.
+QPushButton *colouredButton(QWidget *parent, const QString &name, const QString &caption,
+                            const QRect &twips, const ButtonColours &colours);
 // A sunken label that shows a value, and a framed panel, both placed in twips.
 QLabel *sunkenLabel(QWidget *parent, const QString &name, const QRect &twips);
 QFrame *frame(QWidget *parent, const QString &name, const QRect &twips);

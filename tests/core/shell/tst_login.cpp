@@ -684,6 +684,46 @@ private slots:
         QCOMPARE(w.cmdOK->text(), QStringLiteral("&Login"));
         QCOMPARE(w.cmdCancel->text(), QStringLiteral("&Cancel"));
     }
+
+    // The window's look comes without style sheets (which would put the whole window through
+    // Qt's style sheet machinery at start): light captions, buttons in their own colours that
+    // light up under the mouse and when pressed, with their outline.
+    void loginWindowColours_data()
+    {
+        QTest::addColumn<bool>("underMouse");
+        QTest::addColumn<bool>("down");
+        QTest::addColumn<QColor>("face");
+        QTest::newRow("plain") << false << false << QColor(0xd8, 0xdc, 0xe6);
+        QTest::newRow("under the mouse") << true << false << QColor(0xf3, 0xc9, 0x69);
+        QTest::newRow("pressed") << false << true << QColor(0xe0, 0xa9, 0x3a);
+        QTest::newRow("pressed under the mouse") << true << true << QColor(0xe0, 0xa9, 0x3a);
+    }
+
+    void loginWindowColours()
+    {
+        QFETCH(bool, underMouse);
+        QFETCH(bool, down);
+        QFETCH(QColor, face);
+        frmLogin w;
+        QVERIFY(w.styleSheet().isEmpty());
+        for (const QWidget *c : w.findChildren<QWidget *>())
+            QVERIFY2(c->styleSheet().isEmpty(), qPrintable(c->objectName()));
+        int captions = 0;
+        for (const QLabel *l : w.findChildren<QLabel *>()) {
+            if (l->text().isEmpty())
+                continue;
+            ++captions;
+            QCOMPARE(l->palette().color(QPalette::WindowText), QColor(0xf8, 0xf8, 0xe8));
+        }
+        QCOMPARE(captions, 2);
+        for (QPushButton *b : {w.cmdOK, w.cmdCancel}) {
+            b->setAttribute(Qt::WA_UnderMouse, underMouse);
+            b->setDown(down);
+            const QImage drawn = b->grab().toImage();
+            QCOMPARE(drawn.pixelColor(4, 4), face);
+            QCOMPARE(drawn.pixelColor(drawn.width() / 2, 0), QColor(0x34, 0x40, 0x5a));
+        }
+    }
 };
 
 QTEST_MAIN(TestLogin)

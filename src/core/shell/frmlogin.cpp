@@ -16,6 +16,7 @@
 #include "platform/entryfilter.h"
 #include "platform/programend.h"
 #include "platform/twips.h"
+#include "platform/ui/fontwarmup.h"
 #include "platform/ui/formkit.h"
 #include "platform/ui/net.h"
 #include "platform/ui/screen.h"
@@ -269,6 +270,10 @@ void showLoginWindow()
     // is drawn, and the font database read, on a thread of their own.
     auto picture = drawLoginPicture();
     kv::core::openShopDatabase(true);
+    // The window's controls measure their text at once. Were the font configuration still
+    // being read, the font database would read all of it again beside the reading under way
+    // (fontconfig does not wait for it): its end is waited for instead.
+    kv::ui::awaitFontWarmUp();
     auto *w = new frmLogin(std::move(picture), nullptr);
     w->m_shopOpened = true;
     if (w->Form_Load())

@@ -1,15 +1,26 @@
 #include "fontwarmup.h"
 
+#include <deque>
 #include <mutex>
 
 #include <dlfcn.h>
 
 namespace kv::ui {
 
+// The warm-up under way: the reading, and the work handed to its thread meanwhile.
+struct detail::WarmUp
+{
+    std::shared_future<void> read;
+    std::deque<std::function<void()>> work;
+    bool taking = true; // its thread still takes work
+};
+
 namespace {
 
+using detail::WarmUp;
+
 std::mutex g_mutex;
-std::shared_future<void> g_running; // the warm-up under way
+WarmUp *g_warmUp = nullptr; // while a FontWarmUp lives
 
 void readFontConfiguration()
 {
@@ -24,36 +35,78 @@ void readFontConfiguration()
     ::dlclose(fontconfig);
 }
 
+// The warm-up's thread: the reading, then the work handed to it until none is left.
+void warmUp(WarmUp *w, const std::function<void()> &reading, std::promise<void> read)
+{
+    reading();
+    read.set_value();
+    for (;;) {
+        std::function<void()> next;
+        {
+            const std::lock_guard lock(g_mutex);
+            if (w->work.empty()) {
+                w->taking = false;
+                return;
+            }
+            next = std::move(w->work.front());
+            w->work.pop_front();
+        }
+        next();
+    }
+}
+
 } // namespace
 
 FontWarmUp::FontWarmUp()
-    : m_done(std::async(std::launch::async, readFontConfiguration).share())
+    : FontWarmUp(readFontConfiguration)
 {
-    const std::lock_guard lock(g_mutex);
-    g_running = m_done;
+}
+
+FontWarmUp::FontWarmUp(std::function<void()> reading)
+    : m_shared(std::make_unique<WarmUp>())
+{
+    std::promise<void> read;
+    m_shared->read = read.get_future().share();
+    {
+        const std::lock_guard lock(g_mutex);
+        g_warmUp = m_shared.get();
+    }
+    m_thread = std::async(
+        std::launch::async, warmUp, m_shared.get(), std::move(reading), std::move(read));
 }
 
 FontWarmUp::~FontWarmUp()
 {
     wait();
     const std::lock_guard lock(g_mutex);
-    g_running = {};
+    if (g_warmUp == m_shared.get())
+        g_warmUp = nullptr;
 }
 
 void FontWarmUp::wait()
 {
-    m_done.wait();
+    m_thread.wait();
 }
 
 void awaitFontWarmUp()
 {
-    std::shared_future<void> running;
+    std::shared_future<void> read;
     {
         const std::lock_guard lock(g_mutex);
-        running = g_running;
+        if (g_warmUp)
+            read = g_warmUp->read;
     }
-    if (running.valid())
-        running.wait();
+    if (read.valid())
+        read.wait();
+}
+
+bool detail::handToWarmUp(const std::function<void()> &work)
+{
+    const std::lock_guard lock(g_mutex);
+    if (!g_warmUp || !g_warmUp->taking)
+        return false;
+    g_warmUp->work.push_back(work);
+    return true;
 }
 
 } // namespace kv::ui

@@ -2,19 +2,29 @@
 
 // The system's fonts read on a thread of their own while the program starts.
 
+#include <functional>
 #include <future>
+#include <memory>
+#include <type_traits>
 
 namespace kv::ui {
+
+namespace detail {
+struct WarmUp;
+} // namespace detail
 
 // Reads the system's font configuration on a thread of its own, started before the
 // application object while the window system connection opens: the first window that draws
 // text then finds it read instead of reading it itself. Does nothing where Qt's font database
-// does not use fontconfig. wait() (or the end of the object), or awaitFontWarmUp() on any
-// thread, before the first text is measured or drawn, so that the configuration is read once.
+// does not use fontconfig. awaitFontWarmUp() on any thread before the first text is measured or
+// drawn, so that the configuration is read once. The thread then runs the work handed to it
+// meanwhile (afterFontWarmUp()); wait(), or the end of the object, waits for that too.
 class FontWarmUp
 {
 public:
     FontWarmUp();
+    // The same with another reading in its place (for tests).
+    explicit FontWarmUp(std::function<void()> reading);
     ~FontWarmUp();
     FontWarmUp(const FontWarmUp &) = delete;
     FontWarmUp &operator=(const FontWarmUp &) = delete;
@@ -22,10 +32,36 @@ public:
     void wait();
 
 private:
-    std::shared_future<void> m_done;
+    std::unique_ptr<detail::WarmUp> m_shared;
+    std::future<void> m_thread;
 };
 
-// Waits for the warm-up under way, if any; from any thread.
+// Waits for the warm-up's reading under way, if any; from any thread.
 void awaitFontWarmUp();
+
+namespace detail {
+// Hands `work` to the warm-up's thread, to run once the configuration is read; false where no
+// warm-up runs or its thread has ended (the work is not taken).
+bool handToWarmUp(const std::function<void()> &work);
+} // namespace detail
+
+// Runs `work` (it draws text off the window's thread) once the font configuration is read: on
+// the warm-up's own thread while it runs, so that no other thread has to be woken at the
+// reading's end (on a busy machine a woken thread waits for a core), else on a thread of its
+// own. The result is taken from the future; where the work ran on a thread of its own, the
+// future's end waits for it.
+template<class Work> auto afterFontWarmUp(Work work) -> std::future<std::invoke_result_t<Work &>>
+{
+    using Result = std::invoke_result_t<Work &>;
+    auto task = std::make_shared<std::packaged_task<Result()>>(std::move(work));
+    std::future<Result> done = task->get_future();
+    if (detail::handToWarmUp([task] { (*task)(); }))
+        return done;
+    return std::async(std::launch::async, [task, done = std::move(done)]() mutable {
+        awaitFontWarmUp();
+        (*task)();
+        return done.get();
+    });
+}
 
 } // namespace kv::ui

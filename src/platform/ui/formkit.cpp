@@ -148,8 +148,7 @@ QLabel *pictureBackground(QWidget *window, const QImage &picture)
 
 std::future<PictureBackground::Drawn> PictureBackground::draw(std::function<QImage()> picture)
 {
-    return std::async(std::launch::async, [picture = std::move(picture)] {
-        kv::ui::awaitFontWarmUp();
+    return afterFontWarmUp([picture = std::move(picture)] {
         Drawn drawn;
         // In the form the window system's pixmaps hold (an opaque picture's pixels alike), so
         // that handing it over converts nothing.

@@ -10,6 +10,7 @@
 #include "platform/ui/adapters.h"
 #include "platform/ui/amountbox.h"
 #include "platform/ui/datebox.h"
+#include "platform/ui/fontwarmup.h"
 #include "platform/ui/formkit.h"
 #include "platform/ui/notice.h"
 #include "platform/ui/pickbox.h"
@@ -38,6 +39,11 @@
 #include <QTableWidget>
 #include <QTextCursor>
 #include <QtTest>
+
+#include <future>
+#include <stdexcept>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -713,6 +719,41 @@ private slots:
         QCOMPARE(labels.size(), 2);
         for (const QLabel *l : labels)
             QCOMPARE(l->pixmap().toImage(), expected);
+    }
+
+    // Work that draws text off the window's thread waits for the font configuration's reading
+    // and runs on the warm-up's own thread, in the order it was handed over; once that thread
+    // has ended, on a thread of its own. What it gives back, or its failure, comes through the
+    // future.
+    void workHandedToTheFontWarmUp()
+    {
+        std::promise<void> release;
+        const std::shared_future<void> released = release.get_future().share();
+        std::thread::id readingThread;
+        kv::ui::FontWarmUp warmUp([&] {
+            readingThread = std::this_thread::get_id();
+            released.wait();
+        });
+        std::vector<int> order;
+        auto first = kv::ui::afterFontWarmUp([&] {
+            order.push_back(1);
+            return std::this_thread::get_id();
+        });
+        auto failing = kv::ui::afterFontWarmUp([&]() -> int {
+            order.push_back(2);
+            throw std::runtime_error("no face");
+        });
+        QCOMPARE(first.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+        release.set_value();
+        QCOMPARE(first.get(), readingThread);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, failing.get());
+        warmUp.wait();
+        QCOMPARE(order, (std::vector<int> {1, 2}));
+
+        auto later = kv::ui::afterFontWarmUp([] { return std::this_thread::get_id(); });
+        QVERIFY(later.get() != std::this_thread::get_id());
+        auto laterFailing = kv::ui::afterFontWarmUp([]() -> int { throw std::runtime_error("x"); });
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, laterFailing.get());
     }
 
     // A caption grows into free room beside it; boxed in, its font steps down; either way it

@@ -43,6 +43,7 @@
 #include <future>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -734,6 +735,14 @@ private slots:
             readingThread = std::this_thread::get_id();
             released.wait();
         });
+        // A check that fails before the reading is let go still lets it end (the warm-up's end
+        // waits for its thread).
+        bool let = false;
+        const auto letGo = [&] {
+            if (!std::exchange(let, true))
+                release.set_value();
+        };
+        const auto atEnd = qScopeGuard(letGo);
         std::vector<int> order;
         auto first = kv::ui::afterFontWarmUp([&] {
             order.push_back(1);
@@ -744,7 +753,7 @@ private slots:
             throw std::runtime_error("no face");
         });
         QCOMPARE(first.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
-        release.set_value();
+        letGo();
         QCOMPARE(first.get(), readingThread);
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, failing.get());
         warmUp.wait();

@@ -2,8 +2,11 @@
 
 #include <deque>
 #include <mutex>
+#include <system_error>
 
 #include <dlfcn.h>
+#include <pthread.h>
+#include <sched.h>
 
 namespace kv::ui {
 
@@ -13,6 +16,8 @@ struct detail::WarmUp
     std::shared_future<void> read;
     std::deque<std::function<void()>> work;
     bool taking = true; // its thread still takes work
+    pthread_t thread {};
+    bool joined = false;
 };
 
 namespace {
@@ -55,6 +60,60 @@ void warmUp(WarmUp *w, const std::function<void()> &reading, std::promise<void> 
     }
 }
 
+// What the warm-up's thread is started with.
+struct Start
+{
+    WarmUp *w = nullptr;
+    std::function<void()> reading;
+    std::promise<void> read;
+    std::promise<void> done;
+    cpu_set_t cores {}; // the starting thread's, given back to the new one once it runs
+    bool kept = false; // kept off the starting thread's core to begin with
+};
+
+void *warmUpThread(void *arg)
+{
+    const std::unique_ptr<Start> s(static_cast<Start *>(arg));
+    if (s->kept)
+        ::sched_setaffinity(0, sizeof s->cores, &s->cores);
+    try {
+        warmUp(s->w, s->reading, std::move(s->read));
+        s->done.set_value();
+    } catch (...) {
+        s->done.set_exception(std::current_exception());
+    }
+    return nullptr;
+}
+
+// Starts the warm-up's thread on another core than the window's thread's where the program may
+// use more than one. A new thread is queued first on its starter's core, and a machine that
+// keeps threads together on few cores (virtual machines do) leaves it there until its next
+// balancing: the two threads then took turns on one core for 10 to 30 ms of the start while
+// the other core idled. Once running, the thread may go to any core the program may.
+pthread_t startWarmUp(std::unique_ptr<Start> s)
+{
+    pthread_attr_t attr;
+    ::pthread_attr_init(&attr);
+    const int here = ::sched_getcpu();
+    if (here >= 0 && ::sched_getaffinity(0, sizeof s->cores, &s->cores) == 0
+        && CPU_ISSET(here, &s->cores) && CPU_COUNT(&s->cores) > 1) {
+        cpu_set_t others = s->cores;
+        CPU_CLR(here, &others);
+        s->kept = ::pthread_attr_setaffinity_np(&attr, sizeof others, &others) == 0;
+    }
+    pthread_t thread {};
+    int failed = ::pthread_create(&thread, &attr, warmUpThread, s.get());
+    ::pthread_attr_destroy(&attr);
+    if (failed && s->kept) { // the cores beside refused: anywhere, then
+        s->kept = false;
+        failed = ::pthread_create(&thread, nullptr, warmUpThread, s.get());
+    }
+    if (failed)
+        throw std::system_error(failed, std::generic_category(), "the font warm-up's thread");
+    s.release(); // the thread's now
+    return thread;
+}
+
 } // namespace
 
 FontWarmUp::FontWarmUp()
@@ -65,14 +124,22 @@ FontWarmUp::FontWarmUp()
 FontWarmUp::FontWarmUp(std::function<void()> reading)
     : m_shared(std::make_unique<WarmUp>())
 {
-    std::promise<void> read;
-    m_shared->read = read.get_future().share();
+    auto start = std::make_unique<Start>();
+    start->w = m_shared.get();
+    start->reading = std::move(reading);
+    m_shared->read = start->read.get_future().share();
+    m_thread = start->done.get_future();
     {
         const std::lock_guard lock(g_mutex);
         g_warmUp = m_shared.get();
     }
-    m_thread = std::async(
-        std::launch::async, warmUp, m_shared.get(), std::move(reading), std::move(read));
+    try {
+        m_shared->thread = startWarmUp(std::move(start));
+    } catch (...) {
+        const std::lock_guard lock(g_mutex);
+        g_warmUp = nullptr;
+        throw;
+    }
 }
 
 FontWarmUp::~FontWarmUp()
@@ -86,6 +153,10 @@ FontWarmUp::~FontWarmUp()
 void FontWarmUp::wait()
 {
     m_thread.wait();
+    if (!m_shared->joined) {
+        ::pthread_join(m_shared->thread, nullptr);
+        m_shared->joined = true;
+    }
 }
 
 void awaitFontWarmUp()

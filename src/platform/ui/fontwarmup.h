@@ -14,7 +14,8 @@ struct WarmUp;
 } // namespace detail
 
 // Reads the system's font configuration on a thread of its own, started before the
-// application object while the window system connection opens: the first window that draws
+// application object while the window system connection opens (on another core than the
+// starting thread's, where the program may use more than one): the first window that draws
 // text then finds it read instead of reading it itself. Does nothing where Qt's font database
 // does not use fontconfig. awaitFontWarmUp() on any thread before the first text is measured or
 // drawn, so that the configuration is read once. The thread then runs the work handed to it

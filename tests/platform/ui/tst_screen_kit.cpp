@@ -41,6 +41,7 @@
 #include <QtTest>
 
 #include <future>
+#include <sched.h>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -763,6 +764,33 @@ private slots:
         QVERIFY(later.get() != std::this_thread::get_id());
         auto laterFailing = kv::ui::afterFontWarmUp([]() -> int { throw std::runtime_error("x"); });
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, laterFailing.get());
+    }
+
+    // The warm-up's thread starts beside the thread that starts it and may then run on every
+    // core that thread may: the program's whole set, or the one core it is held to.
+    void fontWarmUpMayUseTheStartersCores()
+    {
+        cpu_set_t all;
+        CPU_ZERO(&all);
+        QCOMPARE(::sched_getaffinity(0, sizeof all, &all), 0);
+        const auto restore = qScopeGuard([&] { ::sched_setaffinity(0, sizeof all, &all); });
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(::sched_getcpu(), &one);
+        for (const cpu_set_t *cores : {&all, &one}) {
+            QCOMPARE(::sched_setaffinity(0, sizeof *cores, cores), 0);
+            cpu_set_t seen;
+            CPU_ZERO(&seen);
+            bool read = false;
+            {
+                kv::ui::FontWarmUp warmUp([&] {
+                    ::sched_getaffinity(0, sizeof seen, &seen);
+                    read = true;
+                });
+            }
+            QVERIFY(read);
+            QVERIFY(CPU_EQUAL(&seen, cores));
+        }
     }
 
     // A caption grows into free room beside it; boxed in, its font steps down; either way it

@@ -106,8 +106,14 @@ frmLogin::~frmLogin() = default;
 
 void frmLogin::setVisible(bool visible)
 {
-    if (visible)
+    if (visible) {
+        // The window is made and its controls' looks settled while its picture may still be
+        // drawn; the outline taken from the picture then shapes it before it is mapped.
+        create();
+        ensurePolished();
         m_picture->wait();
+        setMask(m_picture->outline());
+    }
     QWidget::setVisible(visible);
 }
 
@@ -156,9 +162,6 @@ bool frmLogin::Form_Load()
         kv::ui::msgBox(QStringLiteral("This program is alrady running."), kv::ui::Icon::Critical);
         kv::endProgram(1);
     }
-    // The outline is taken from the picture, drawn meanwhile.
-    m_picture->wait();
-    setMask(m_picture->outline());
     return true;
 }
 

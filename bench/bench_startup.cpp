@@ -3,7 +3,8 @@
 // that opens the same database, reads its schema and shows a window. Once after a clean end,
 // and once after an unclean one: the shop with its journal (-wal) left as a killed program
 // leaves it. Both programs run on the offscreen platform; the time runs from starting the
-// process to its line saying the window is shown.
+// process to its line saying the window is shown. The two starts of a pair take turns at going
+// first, and the bare program beside itself shows each run's own spread.
 
 #include "paired.h"
 #include "shopgen.h"
@@ -21,14 +22,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
 QString g_folder;   // the program's folder
 QString g_database; // its Kelvora.db
 QString g_saved;    // the shop as a killed program left it (file and -wal beside it)
-kv::bench::Pairs g_clean, g_unclean, g_qtLibs, g_text;
+kv::bench::Pairs g_clean, g_unclean, g_qtLibs, g_text, g_null;
 QString g_error;
 
 bool copyFolder(const QString &from, const QString &to)
@@ -102,11 +105,26 @@ bool restoreUnclean()
         && QFile::copy(g_saved + QStringLiteral("-wal"), g_database + QStringLiteral("-wal"));
 }
 
+// Runs both starts of the `turn`th pair, the bare one first in every other pair. On a machine
+// whose cores run at different speeds (a virtual machine's cores share the host's with other
+// guests), the order alone put the second start of every pair of a run on the same core, so
+// that the bare program beside itself measured 0.74 to 1.35 times its own time from run to run.
+template<class Ours, class Bare>
+std::pair<double, double> inTurn(int turn, const Ours &ours, const Bare &bare)
+{
+    if (turn % 2 == 0) {
+        const double b = bare();
+        return {ours(), b};
+    }
+    const double o = ours();
+    return {o, bare()};
+}
+
 void BM_Start(benchmark::State &state)
 {
+    int turn = 0;
     for (auto _ : state) {
-        const double b = bare();
-        const double o = ours();
+        const auto [o, b] = inTurn(turn++, ours, bare);
         if (b < 0 || o < 0) {
             state.SkipWithError(qPrintable(g_error));
             return;
@@ -117,40 +135,50 @@ void BM_Start(benchmark::State &state)
 BENCHMARK(BM_Start)->Iterations(9)->Unit(benchmark::kMillisecond);
 
 // Yardsticks, not the program: the bare program with the Qt libraries the program loads, and
-// with a line of text laid out before its window shows, each beside the bare program itself.
+// with a line of text laid out before its window shows, each beside a bare start of its own;
+// and the bare program beside itself, which would measure 1.00 on a steady machine.
 void BM_BareYardsticks(benchmark::State &state)
 {
+    const auto libs = [] {
+        return timeToWindow(QStringLiteral(KELVORA_STARTUP_BARE_QT_LIBS), {g_database}, false);
+    };
+    const auto text = [] {
+        return timeToWindow(QStringLiteral(KELVORA_STARTUP_BARE_TEXT), {g_database}, false);
+    };
+    int turn = 0;
     for (auto _ : state) {
-        const double b = bare();
-        const double libs
-            = timeToWindow(QStringLiteral(KELVORA_STARTUP_BARE_QT_LIBS), {g_database}, false);
-        const double text
-            = timeToWindow(QStringLiteral(KELVORA_STARTUP_BARE_TEXT), {g_database}, false);
-        if (b < 0 || libs < 0 || text < 0) {
+        const auto [l, lb] = inTurn(turn, libs, bare);
+        const auto [t, tb] = inTurn(turn, text, bare);
+        const auto [n, nb] = inTurn(turn, bare, bare);
+        ++turn;
+        if (std::min({l, lb, t, tb, n, nb}) < 0) {
             state.SkipWithError(qPrintable(g_error));
             return;
         }
-        g_qtLibs.add(libs, b);
-        g_text.add(text, b);
+        g_qtLibs.add(l, lb);
+        g_text.add(t, tb);
+        g_null.add(n, nb);
     }
 }
 BENCHMARK(BM_BareYardsticks)->Iterations(9)->Unit(benchmark::kMillisecond);
 
 void BM_StartAfterUncleanEnd(benchmark::State &state)
 {
+    // Each start finds the shop as the killed program left it.
+    bool restored = true;
+    const auto afterRestoring = [&restored](double (*start)()) {
+        return [&restored, start] {
+            restored = restored && restoreUnclean();
+            return restored ? start() : -1.0;
+        };
+    };
+    int turn = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        if (!restoreUnclean()) {
+        const auto [o, b] = inTurn(turn++, afterRestoring(ours), afterRestoring(bare));
+        if (!restored) {
             state.SkipWithError("cannot restore the shop");
             return;
         }
-        const double b = bare();
-        if (!restoreUnclean()) {
-            state.SkipWithError("cannot restore the shop");
-            return;
-        }
-        state.ResumeTiming();
-        const double o = ours();
         if (b < 0 || o < 0) {
             state.SkipWithError(qPrintable(g_error));
             return;
@@ -221,5 +249,6 @@ int main(int argc, char **argv)
     g_unclean.print("the same after an unclean end");
     g_qtLibs.print("yardstick: bare with Qt Network, Print Support, Serial Port");
     g_text.print("yardstick: bare with a line of text");
+    g_null.print("yardstick: bare beside itself");
     return 0;
 }

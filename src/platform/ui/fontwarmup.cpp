@@ -18,6 +18,8 @@ struct detail::WarmUp
     bool taking = true; // its thread still takes work
     pthread_t thread {};
     bool joined = false;
+    cpu_set_t cores {}; // the starter's, where it may use more than one
+    bool several = false;
 };
 
 namespace {
@@ -89,8 +91,10 @@ void *warmUpThread(void *arg)
 // use more than one. A new thread is queued first on its starter's core, and a machine that
 // keeps threads together on few cores (virtual machines do) leaves it there until its next
 // balancing: the two threads then took turns on one core for 10 to 30 ms of the start while
-// the other core idled. Once running, the thread may go to any core the program may.
-pthread_t startWarmUp(std::unique_ptr<Start> s)
+// the other core idled. Once running, the thread may go to any core the program may. A thread
+// that waits for it lends it its own core meanwhile (detail::CoreLent): the other core may be
+// busy with other work, which the warm-up then shares, while the waiter's stands idle.
+void startWarmUp(std::unique_ptr<Start> s)
 {
     pthread_attr_t attr;
     ::pthread_attr_init(&attr);
@@ -101,6 +105,9 @@ pthread_t startWarmUp(std::unique_ptr<Start> s)
         CPU_CLR(here, &others);
         s->kept = ::pthread_attr_setaffinity_np(&attr, sizeof others, &others) == 0;
     }
+    WarmUp *const w = s->w;
+    const cpu_set_t cores = s->cores;
+    const bool several = s->kept;
     pthread_t thread {};
     int failed = ::pthread_create(&thread, &attr, warmUpThread, s.get());
     ::pthread_attr_destroy(&attr);
@@ -110,8 +117,11 @@ pthread_t startWarmUp(std::unique_ptr<Start> s)
     }
     if (failed)
         throw std::system_error(failed, std::generic_category(), "the font warm-up's thread");
-    s.release(); // the thread's now
-    return thread;
+    s.release(); // the thread's now, and may already be gone
+    const std::lock_guard lock(g_mutex);
+    w->thread = thread;
+    w->cores = cores;
+    w->several = several;
 }
 
 } // namespace
@@ -134,7 +144,7 @@ FontWarmUp::FontWarmUp(std::function<void()> reading)
         g_warmUp = m_shared.get();
     }
     try {
-        m_shared->thread = startWarmUp(std::move(start));
+        startWarmUp(std::move(start));
     } catch (...) {
         const std::lock_guard lock(g_mutex);
         g_warmUp = nullptr;
@@ -167,8 +177,33 @@ void awaitFontWarmUp()
         if (g_warmUp)
             read = g_warmUp->read;
     }
-    if (read.valid())
-        read.wait();
+    if (!read.valid() || read.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        return;
+    const detail::CoreLent lent;
+    read.wait();
+}
+
+// Under the lock while the thread still takes work: it has not ended then.
+detail::CoreLent::CoreLent()
+{
+    const int here = ::sched_getcpu();
+    const std::lock_guard lock(g_mutex);
+    if (here < 0 || !g_warmUp || !g_warmUp->several || !g_warmUp->taking
+        || !CPU_ISSET(here, &g_warmUp->cores))
+        return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(here, &one);
+    m_lent = ::pthread_setaffinity_np(g_warmUp->thread, sizeof one, &one) == 0;
+}
+
+detail::CoreLent::~CoreLent()
+{
+    if (!m_lent)
+        return;
+    const std::lock_guard lock(g_mutex);
+    if (g_warmUp && g_warmUp->taking)
+        ::pthread_setaffinity_np(g_warmUp->thread, sizeof g_warmUp->cores, &g_warmUp->cores);
 }
 
 bool detail::handToWarmUp(const std::function<void()> &work)

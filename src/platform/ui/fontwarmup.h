@@ -2,6 +2,7 @@
 
 // The system's fonts read on a thread of their own while the program starts.
 
+#include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
@@ -19,7 +20,8 @@ struct WarmUp;
 // text then finds it read instead of reading it itself. Does nothing where Qt's font database
 // does not use fontconfig. awaitFontWarmUp() on any thread before the first text is measured or
 // drawn, so that the configuration is read once. The thread then runs the work handed to it
-// meanwhile (afterFontWarmUp()); wait(), or the end of the object, waits for that too.
+// meanwhile (afterFontWarmUp()); wait(), or the end of the object, waits for that too. A thread
+// that waits for the reading or the work lends the warm-up its own core for the wait.
 class FontWarmUp
 {
 public:
@@ -44,6 +46,19 @@ namespace detail {
 // Hands `work` to the warm-up's thread, to run once the configuration is read; false where no
 // warm-up runs or its thread has ended (the work is not taken).
 bool handToWarmUp(const std::function<void()> &work);
+// While it lives, the warm-up's thread runs on the core of the thread that made it, which is
+// about to wait for it, and on every core the program may again at its end.
+class CoreLent
+{
+public:
+    CoreLent();
+    ~CoreLent();
+    CoreLent(const CoreLent &) = delete;
+    CoreLent &operator=(const CoreLent &) = delete;
+
+private:
+    bool m_lent = false;
+};
 } // namespace detail
 
 // Runs `work` (it draws text off the window's thread) once the font configuration is read: on
@@ -63,6 +78,15 @@ template<class Work> auto afterFontWarmUp(Work work) -> std::future<std::invoke_
         (*task)();
         return done.get();
     });
+}
+
+// The result of work handed to afterFontWarmUp(), waited for where it is not ready yet.
+template<class Result> Result takeAfterFontWarmUp(std::future<Result> &done)
+{
+    if (done.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        return done.get();
+    const detail::CoreLent lent;
+    return done.get();
 }
 
 } // namespace kv::ui

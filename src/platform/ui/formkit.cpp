@@ -168,7 +168,7 @@ void PictureBackground::wait()
 {
     if (!m_picture.valid())
         return;
-    Drawn drawn = m_picture.get();
+    Drawn drawn = takeAfterFontWarmUp(m_picture);
     m_outline = std::move(drawn.outline);
     setPicture(m_picBox, m_background, std::move(drawn.picture));
 }

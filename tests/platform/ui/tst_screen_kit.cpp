@@ -793,6 +793,61 @@ private slots:
         }
     }
 
+    // A thread that waits for the warm-up lends it its own core for the wait (it stands idle
+    // meanwhile, whereas the core the warm-up runs on may be busy with other work), and the
+    // warm-up may use every core again afterwards. Nothing is lent once its thread has ended.
+    void waitingForTheFontWarmUpLendsItTheWaitersCore()
+    {
+        cpu_set_t all;
+        CPU_ZERO(&all);
+        QCOMPARE(::sched_getaffinity(0, sizeof all, &all), 0);
+        if (CPU_COUNT(&all) < 2)
+            QSKIP("needs two cores");
+        const auto restore = qScopeGuard([&] { ::sched_setaffinity(0, sizeof all, &all); });
+        cpu_set_t two;
+        CPU_ZERO(&two);
+        for (int c = 0, n = 0; n < 2; ++c)
+            if (CPU_ISSET(c, &all)) {
+                CPU_SET(c, &two);
+                ++n;
+            }
+        QCOMPARE(::sched_setaffinity(0, sizeof two, &two), 0);
+
+        std::promise<pid_t> started;
+        std::promise<void> release;
+        const std::shared_future<void> released = release.get_future().share();
+        kv::ui::FontWarmUp warmUp([&] {
+            started.set_value(::gettid());
+            released.wait();
+        });
+        auto letGo = qScopeGuard([&] { release.set_value(); });
+        const pid_t thread = started.get_future().get();
+        const auto coresOf = [&] {
+            cpu_set_t cores;
+            CPU_ZERO(&cores);
+            ::sched_getaffinity(thread, sizeof cores, &cores);
+            return cores;
+        };
+        cpu_set_t seen = coresOf();
+        QVERIFY(CPU_EQUAL(&two, &seen));
+        {
+            const kv::ui::detail::CoreLent lent;
+            const cpu_set_t lentCores = coresOf();
+            QCOMPARE(CPU_COUNT(&lentCores), 1);
+            cpu_set_t inTwo;
+            CPU_AND(&inTwo, &lentCores, &two);
+            QCOMPARE(CPU_COUNT(&inTwo), 1);
+        }
+        seen = coresOf();
+        QVERIFY(CPU_EQUAL(&two, &seen));
+
+        release.set_value();
+        letGo.dismiss();
+        warmUp.wait();
+        const kv::ui::detail::CoreLent afterItsEnd; // its thread is gone: nothing to lend
+        kv::ui::awaitFontWarmUp();
+    }
+
     // A caption grows into free room beside it; boxed in, its font steps down; either way it
     // is whole afterwards. Grid headers too.
     void captionsAreKeptWhole()

@@ -192,9 +192,10 @@ QString pageVerdict(const kv::db::Database &db, const QString &path)
     return {};
 }
 
-} // namespace
-
-QString checkFileDatabase(const QString &path, bool checkPages)
+// What can be told of an existing file database without opening it: empty when it may be
+// opened, else the message naming the file (empty or no database at all, read-only file or
+// folder).
+QString lookAtFileFirst(const QString &path)
 {
     const QString shown = QDir::toNativeSeparators(path);
     const QString notOurs = notOursMessage(path);
@@ -223,7 +224,16 @@ QString checkFileDatabase(const QString &path, bool checkPages)
         return QStringLiteral("The folder '%1' is read-only: the program cannot save anything "
                               "in the shop database '%2'.")
             .arg(QDir::toNativeSeparators(file.absolutePath()), shown);
+    return {};
+}
 
+} // namespace
+
+QString checkFileDatabase(const QString &path, bool checkPages)
+{
+    if (QString told = lookAtFileFirst(path); !told.isEmpty())
+        return told;
+    const QString notOurs = notOursMessage(path);
     kv::db::Database db;
     if (!openReadOnly(db, path))
         return failureMessage(path, db.errorText());
@@ -460,11 +470,14 @@ void kv::core::openShopDatabase(bool checkPagesMeanwhile)
                 failOpening(error);
             deliveredLooked = true;
         } else {
-            // Looked at before anything changes in it. A journal left beside the file holding
-            // writes means the last run did not end properly: then its pages are checked as
-            // well, while the login window opens; nothing writes the file before they pass.
+            // Looked at before anything changes in it: its tables on the program's own
+            // connection below, before the connection is settled. A journal left beside the
+            // file holding writes means the last run did not end properly: then its pages are
+            // checked as well, while the login window opens; nothing writes the file before
+            // they pass.
             const bool unclean = journalHoldsFrames(spec.database);
-            error = checkFileDatabase(spec.database, unclean && !checkPagesMeanwhile);
+            error = unclean && !checkPagesMeanwhile ? checkFileDatabase(spec.database, true)
+                                                    : lookAtFileFirst(spec.database);
             if (!error.isEmpty())
                 failOpening(error);
             endPageCheck();
@@ -495,12 +508,13 @@ void kv::core::openShopDatabase(bool checkPagesMeanwhile)
         const kv::ui::Notice told = shopServerFailure(place, step, engineText);
         failOpening(told.text, told.details);
     };
-    if (!gShopConnection.open(spec))
+    if (!(file ? gShopConnection.openToLook(spec) : gShopConnection.open(spec)))
         failOn(gShopConnection.errorText());
     step = ShopServerStep::Open;
 
     try {
-        // The file was looked at already: a failure to read its tables now is told as such.
+        // A file that reads as a database: its pages spoilt, or a file that cannot be read
+        // here, is told as such.
         const bool ours = file ? gShopConnection.tableExists(QStringLiteral("AppConfigure"))
                                      && gShopConnection.tableExists(QStringLiteral("SaleAccount"))
                                : isShopDatabase(gShopConnection);
@@ -516,6 +530,8 @@ void kv::core::openShopDatabase(bool checkPagesMeanwhile)
             deliveredLooked = true;
             step = ShopServerStep::Open;
         }
+        // The shop's own file: its journal from here on.
+        gShopConnection.settleFile();
         // Nothing writes the file before its pages passed.
         if (shopNeedsReadying(gShopConnection))
             awaitPageCheck();

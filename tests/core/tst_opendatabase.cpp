@@ -565,6 +565,41 @@ private slots:
         QCOMPARE(after, before);
     }
 
+    // The shop's file is looked at on the program's own connection before that connection
+    // changes anything: a shop file found in another journal mode (a copy made elsewhere) is
+    // set to the write-ahead log once found to be the shop's, another program's file is not.
+    void onlyTheShopsFileTakesTheJournal()
+    {
+        kv::test::ProgramFolder folder;
+        QString error;
+        QVERIFY2(kv::core::createFileDatabase(folder.file(kDb), error), qPrintable(error));
+        const auto journalMode = [&] {
+            kv::db::Database db;
+            kv::db::ConnectionSpec spec;
+            spec.database = folder.file(kDb);
+            spec.readOnly = true;
+            return db.open(spec) ? db.scalar(QStringLiteral("PRAGMA journal_mode")).toString()
+                                 : QString();
+        };
+        {
+            kv::db::Database db;
+            kv::db::ConnectionSpec spec;
+            spec.database = folder.file(kDb);
+            QVERIFY(db.openToLook(spec));
+            db.query(QStringLiteral("PRAGMA journal_mode=DELETE"));
+            QCOMPARE(db.scalar(QStringLiteral("PRAGMA journal_mode")).toString(),
+                     QStringLiteral("delete"));
+        }
+        QCOMPARE(journalMode(), QStringLiteral("delete"));
+        kv::ui::ScriptedAnswerer answers;
+        QVERIFY(!open());
+        QVERIFY(answers.messages.empty());
+        QCOMPARE(gShopConnection.scalar(QStringLiteral("PRAGMA journal_mode")).toString(),
+                 QStringLiteral("wal"));
+        gShopConnection.close();
+        QCOMPARE(journalMode(), QStringLiteral("wal"));
+    }
+
     // A journal left empty, or holding its header only, kept no writes: the start skips the
     // page check (the spoilt pages at the end of this file go unnoticed until they are read).
     void emptyJournalSkipsThePageCheck_data()

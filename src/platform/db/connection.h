@@ -160,6 +160,13 @@ public:
     // the server cannot be reached, each unit fails with ConnectionLost (Cause::Unreachable)
     // and says so.
     bool open(const ConnectionSpec &spec);
+    // Opens a file that may not be the one wanted (a file of another program in its place) to
+    // look at it first: nothing in it changes, not even its journal mode, until settleFile()
+    // gives the connection what open() gives it. Elsewhere as open().
+    bool openToLook(const ConnectionSpec &spec);
+    // The journal mode and the safety of writes open() sets on a file (nothing on a server);
+    // throws DbError.
+    void settleFile();
     // Opens this connection where `other` goes, with the same settings: a connection of its
     // own for work on another thread (a connection serves only the thread that opened it).
     bool openAlike(const Database &other) { return open(other.m_spec); }
@@ -273,6 +280,8 @@ public:
 
 private:
     friend class SessionWork;
+    // open(), with settleFile() on a file where `settle`.
+    bool openSettled(const ConnectionSpec &spec, bool settle);
     // Closed by its owner, or never opened, as opposed to lost: nothing opens it again.
     bool isClosed() const { return !m_statements && !m_lost; }
     // Work is open on the server's session: a transaction, or work that lives on the session

@@ -368,6 +368,24 @@ bool Database::isOpen() const
 
 bool Database::open(const ConnectionSpec &spec)
 {
+    return openSettled(spec, true);
+}
+
+bool Database::openToLook(const ConnectionSpec &spec)
+{
+    return openSettled(spec, false);
+}
+
+void Database::settleFile()
+{
+    if (engine() != Engine::Sqlite || m_spec.readOnly)
+        return;
+    query(QStringLiteral("PRAGMA journal_mode=WAL"));
+    exec(QStringLiteral("PRAGMA synchronous=FULL"));
+}
+
+bool Database::openSettled(const ConnectionSpec &spec, bool settle)
+{
     const ConnectionSpec wanted = spec; // spec may be m_spec itself, when connecting again
     close();
     m_spec = wanted;
@@ -472,10 +490,8 @@ bool Database::open(const ConnectionSpec &spec)
 
     try {
         if (spec.engine == Engine::Sqlite) {
-            if (!spec.readOnly) {
-                query(QStringLiteral("PRAGMA journal_mode=WAL"));
-                exec(QStringLiteral("PRAGMA synchronous=FULL"));
-            }
+            if (settle)
+                settleFile();
             // A report's DISTINCT and ORDER BY keep their rows in memory rather than in a
             // temporary file they would write and read back.
             exec(QStringLiteral("PRAGMA temp_store=MEMORY"));

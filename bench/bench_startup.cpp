@@ -5,6 +5,10 @@
 // leaves it. Both programs run on the offscreen platform; the time runs from starting the
 // process to its line saying the window is shown. The two starts of a pair take turns at going
 // first, and the bare program beside itself shows each run's own spread.
+//
+// With a PostgreSQL server named (shopgen.h's benchPgServer), the program's start on the same
+// shop there as well, beside the bare program connecting to that database and reading its list
+// of tables through the server's client library.
 
 #include "paired.h"
 #include "shopgen.h"
@@ -18,12 +22,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -31,7 +37,9 @@ namespace {
 QString g_folder;   // the program's folder
 QString g_database; // its Kelvora.db
 QString g_saved;    // the shop as a killed program left it (file and -wal beside it)
-kv::bench::Pairs g_clean, g_unclean, g_qtLibs, g_text, g_null;
+QString g_serverFolder; // a copy of the program's folder naming the server
+QString g_serverConnInfo; // the bare program's connection string for the shop on the server
+kv::bench::Pairs g_clean, g_unclean, g_qtLibs, g_text, g_null, g_server;
 QString g_error;
 
 bool copyFolder(const QString &from, const QString &to)
@@ -89,6 +97,16 @@ double ours()
 double bare()
 {
     return timeToWindow(QStringLiteral(KELVORA_STARTUP_BARE), {g_database}, false);
+}
+
+double oursOnServer()
+{
+    return timeToWindow(QDir(g_serverFolder).filePath(QStringLiteral("kelvora")), {}, true);
+}
+
+double bareOnServer()
+{
+    return timeToWindow(QStringLiteral(KELVORA_STARTUP_BARE_PG), {g_serverConnInfo}, false);
 }
 
 void removeDatabase()
@@ -188,7 +206,28 @@ void BM_StartAfterUncleanEnd(benchmark::State &state)
 }
 BENCHMARK(BM_StartAfterUncleanEnd)->Iterations(5)->Unit(benchmark::kMillisecond);
 
+void BM_StartOnServer(benchmark::State &state)
+{
+    int turn = 0;
+    for (auto _ : state) {
+        const auto [o, b] = inTurn(turn++, oursOnServer, bareOnServer);
+        if (b < 0 || o < 0) {
+            state.SkipWithError(qPrintable(g_error));
+            return;
+        }
+        g_server.add(o, b);
+    }
+}
+
 // The shop profile of a set-up shop, at this program's version (so the start writes nothing).
+void addShopProfile(kv::db::Database &db)
+{
+    db.exec(QStringLiteral(
+                "INSERT INTO AppConfigure (Sname, Saddress, Sinitial, VatRegNo, VatRate, "
+                "Appversion) VALUES ('Alpha-Uttara', 'House 1, Road 2', 'K', '12345', 15, ?)"),
+            {QString::number(kv::core::programVersionNumber())});
+}
+
 bool setUpShop()
 {
     if (!QFile::copy(kv::bench::sqliteShopFile(kv::bench::benchSize()), g_database))
@@ -198,9 +237,7 @@ bool setUpShop()
     spec.database = g_database;
     if (!db.open(spec))
         return false;
-    db.exec(QStringLiteral("INSERT INTO AppConfigure (Sname, Saddress, Sinitial, VatRegNo, VatRate, "
-                           "Appversion) VALUES ('Alpha-Uttara', 'House 1, Road 2', 'K', '12345', 15, ?)"),
-            {QString::number(kv::core::programVersionNumber())});
+    addShopProfile(db);
     return true;
 }
 
@@ -219,6 +256,75 @@ bool leaveUncleanEnd()
         && QFile::copy(g_database + QStringLiteral("-wal"), g_saved + QStringLiteral("-wal"));
 }
 
+// The generated shop on the server, copied into a database of this run's own (`name`) with the
+// shop profile added, and a copy of the program's folder naming it. False when none is set up.
+bool setUpServerShop(const kv::db::ConnectionSpec &server, const QString &name)
+{
+    const kv::db::ConnectionSpec generated
+        = kv::bench::pgShopDatabase(server, kv::bench::benchSize());
+    kv::db::ConnectionSpec spec = server;
+    spec.database = name;
+    {
+        kv::db::Database admin;
+        if (!admin.open(server))
+            return false;
+        // Identifiers cannot be bound; both are made by this program from digits and letters.
+        admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+        admin.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, generated.database));
+    }
+    {
+        kv::db::Database db;
+        if (!db.open(spec))
+            return false;
+        addShopProfile(db);
+    }
+    g_serverFolder = QDir(g_folder).filePath(QStringLiteral("../server-program"));
+    if (!copyFolder(QStringLiteral(KELVORA_PROGRAM_DIR), g_serverFolder))
+        return false;
+    QFile named(QDir(g_serverFolder).filePath(QStringLiteral("Help/APPCONFIG.dat")));
+    if (!named.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || named.write(spec.host.toUtf8() + '\n') < 0)
+        return false;
+    named.close();
+    QSettings ini(QDir(g_serverFolder).filePath(QStringLiteral("Help/Kelvora.ini")),
+                  QSettings::IniFormat);
+    ini.setValue(QStringLiteral("ShopServer/Port"), spec.port);
+    ini.setValue(QStringLiteral("ShopServer/Login"), spec.user);
+    ini.setValue(QStringLiteral("ShopServer/Password"), spec.password);
+    ini.setValue(QStringLiteral("ShopServer/Database"), spec.database);
+    ini.sync();
+    if (ini.status() != QSettings::NoError)
+        return false;
+    g_serverConnInfo = QStringLiteral("host=%1 port=%2 user=%3 dbname=%4")
+                           .arg(spec.host)
+                           .arg(spec.port)
+                           .arg(spec.user, spec.database);
+    // The password reaches the bare program by its environment, not on its command line.
+    if (!spec.password.isEmpty())
+        qputenv("PGPASSWORD", spec.password.toUtf8());
+    return true;
+}
+
+// The run's own database on the server, dropped when the run ends however it ends.
+struct ServerShop
+{
+    std::optional<kv::db::ConnectionSpec> server;
+    QString name;
+    ~ServerShop()
+    {
+        kv::db::Database admin;
+        try {
+            if (server && admin.open(*server))
+                admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+        } catch (const kv::db::DbError &e) {
+            std::fprintf(stderr,
+                         "the run's database %s is left on the server: %s\n",
+                         qPrintable(name),
+                         e.what());
+        }
+    }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -236,6 +342,28 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", qPrintable(g_error));
         return 1;
     }
+    // The same start on the server, when one is named; its first start as the file's.
+    const ServerShop serverShop {
+        kv::bench::benchPgServer(),
+        QStringLiteral("kvstartup_%1").arg(QCoreApplication::applicationPid())};
+    if (const auto &server = serverShop.server) {
+        try {
+            if (!setUpServerShop(*server, serverShop.name)) {
+                std::fprintf(stderr, "cannot set up the shop on the server\n");
+                return 1;
+            }
+        } catch (const kv::db::DbError &e) {
+            std::fprintf(stderr, "cannot set up the shop on the server: %s\n", e.what());
+            return 1;
+        }
+        if (oursOnServer() < 0) {
+            std::fprintf(stderr, "%s\n", qPrintable(g_error));
+            return 1;
+        }
+        benchmark::RegisterBenchmark("BM_StartOnServer", BM_StartOnServer)
+            ->Iterations(9)
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::Initialize(&argc, argv);
     if (!leaveUncleanEnd()) {
         std::fprintf(stderr, "cannot leave the shop as a killed program does\n");
@@ -250,5 +378,6 @@ int main(int argc, char **argv)
     g_qtLibs.print("yardstick: bare with Qt Network, Print Support, Serial Port");
     g_text.print("yardstick: bare with a line of text");
     g_null.print("yardstick: bare beside itself");
+    g_server.print("on the server, to the login window");
     return 0;
 }

@@ -6,14 +6,20 @@
 // KELVORA_BARE_QT_LIBS links (and so loads) Qt Network, Print Support and Serial Port as the
 // program does; KELVORA_BARE_TEXT lays out a line of text in its window before showing it, so
 // that the font database is read before the window is shown, as the login window's text needs.
+// KELVORA_BARE_PG opens a PostgreSQL database instead, its connection string on the command
+// line, through the server's client library.
 
 #include <QApplication>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTimer>
 #include <QWidget>
 #ifdef KELVORA_BARE_TEXT
 #include <QLabel>
+#endif
+#ifdef KELVORA_BARE_PG
+#include <libpq-fe.h>
+#else
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #endif
 #ifdef KELVORA_BARE_QT_LIBS
 #include <QLocalSocket>
@@ -50,6 +56,19 @@ int main(int argc, char *argv[])
         QSerialPort port;
     }
 #endif
+#ifdef KELVORA_BARE_PG
+    {
+        PGconn *db = PQconnectdb(argv[1]);
+        if (PQstatus(db) != CONNECTION_OK)
+            return 1;
+        PGresult *r = PQexec(db, "SELECT COUNT(*) FROM pg_catalog.pg_tables");
+        const bool read = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
+        PQclear(r);
+        PQfinish(db);
+        if (!read)
+            return 1;
+    }
+#else
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
         db.setDatabaseName(QString::fromLocal8Bit(argv[1]));
@@ -59,6 +78,7 @@ int main(int argc, char *argv[])
         if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) || !q.next())
             return 1;
     }
+#endif
     Shown w;
     w.resize(400, 300);
 #ifdef KELVORA_BARE_TEXT

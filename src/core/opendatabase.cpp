@@ -515,8 +515,8 @@ void kv::core::openShopDatabase(bool checkPagesMeanwhile)
     try {
         // A file that reads as a database: its pages spoilt, or a file that cannot be read
         // here, is told as such.
-        const bool ours = file ? gShopConnection.tableExists(QStringLiteral("AppConfigure"))
-                                     && gShopConnection.tableExists(QStringLiteral("SaleAccount"))
+        const bool ours = file ? gShopConnection.tablesExist(
+                              {QStringLiteral("AppConfigure"), QStringLiteral("SaleAccount")})
                                : isShopDatabase(gShopConnection);
         if (!ours) {
             // A new, empty server database is set up; anything else is not ours.
@@ -533,9 +533,10 @@ void kv::core::openShopDatabase(bool checkPagesMeanwhile)
         // The shop's own file: its journal from here on.
         gShopConnection.settleFile();
         // Nothing writes the file before its pages passed.
-        if (shopNeedsReadying(gShopConnection))
+        if (shopNeedsReadying(gShopConnection)) {
             awaitPageCheck();
-        upgradeShopSchema(gShopConnection, readiness->observer());
+            upgradeShopSchema(gShopConnection, readiness->observer());
+        }
         // A list the head office delivered after the shop database was made, or one refused
         // then and corrected since: filled while its table is still empty.
         const QString shop = spec.host + QLatin1Char('/') + spec.database;

@@ -605,8 +605,7 @@ bool shopNeedsReadying(Database &db)
 bool isShopDatabase(const Database &db)
 {
     try {
-        return db.tableExists(QStringLiteral("AppConfigure"))
-            && db.tableExists(QStringLiteral("SaleAccount"));
+        return db.tablesExist({QStringLiteral("AppConfigure"), QStringLiteral("SaleAccount")});
     } catch (const kv::db::DbError &) {
         return false;
     }

@@ -1924,6 +1924,30 @@ private slots:
         }
     }
 
+    // A server session carries the program's bounds from its start: row waits in slices, the
+    // server's side of the keepalive, only warnings and errors sent back.
+    void serverSessionCarriesItsBounds()
+    {
+        KV_REQUIRE_PG();
+        kv::test::ShopDb shop(kv::test::EngineUnderTest::Postgres);
+        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        const std::pair<const char *, const char *> bounds[] = {
+            {"client_min_messages", "warning"},
+            {"lock_timeout", "400ms"},
+            {"idle_in_transaction_session_timeout", "30s"},
+            {"tcp_keepalives_idle", "30"},
+            {"tcp_keepalives_interval", "10"},
+            {"tcp_keepalives_count", "3"},
+            {"tcp_user_timeout", "30000"},
+        };
+        for (const auto &[name, value] : bounds)
+            QCOMPARE(shop.db()
+                         .scalar(QStringLiteral("SELECT current_setting(?)"),
+                                 {QString::fromLatin1(name)})
+                         .toString(),
+                     QString::fromLatin1(value));
+    }
+
     void lostConnectionIsMadeAgain_data()
     {
         QTest::addColumn<QString>("ended");

@@ -228,6 +228,8 @@ public:
     std::vector<StatementOutcome> together(const std::vector<Statement> &statements) const;
 
     bool tableExists(const QString &table) const;
+    // Whether every one of them exists, from one reading of the tables.
+    bool tablesExist(const QStringList &tables) const;
 
     // Transactions nest: only the outermost one commits or rolls back for real.
     //

@@ -73,17 +73,21 @@ constexpr int kUnacknowledgedMs = 30000;
 
 // The session's bounds on the server: a row another connection holds is waited for a slice at
 // a time (the waits are counted and told by the program), and the server's side of the
-// keepalive. A setting the server does not know (an older server) is left out.
+// keepalive; and only warnings and errors sent back, not notices. A setting the server does not
+// know (an older server) is left out: looked up by its name, not in pg_settings, which a new
+// session builds whole for it (4 ms of the start).
 const QString &sessionBoundsSql()
 {
-    static const QString sql = QStringLiteral(
-        "SELECT set_config(s.name, v.setting, false) FROM pg_settings s JOIN (VALUES "
-        "('lock_timeout', CAST(? AS text)), "
-        "('idle_in_transaction_session_timeout', CAST(? AS text)), "
-        "('tcp_keepalives_idle', CAST(? AS text)), "
-        "('tcp_keepalives_interval', CAST(? AS text)), "
-        "('tcp_keepalives_count', CAST(? AS text)), "
-        "('tcp_user_timeout', CAST(? AS text))) v(name, setting) ON v.name = s.name");
+    static const QString sql
+        = QStringLiteral("SELECT set_config(v.name, v.setting, false) FROM (VALUES "
+                         "('client_min_messages', 'warning'), "
+                         "('lock_timeout', CAST(? AS text)), "
+                         "('idle_in_transaction_session_timeout', CAST(? AS text)), "
+                         "('tcp_keepalives_idle', CAST(? AS text)), "
+                         "('tcp_keepalives_interval', CAST(? AS text)), "
+                         "('tcp_keepalives_count', CAST(? AS text)), "
+                         "('tcp_user_timeout', CAST(? AS text))) v(name, setting) "
+                         "WHERE current_setting(v.name, true) IS NOT NULL");
     return sql;
 }
 
@@ -499,7 +503,6 @@ bool Database::openSettled(const ConnectionSpec &spec, bool settle)
             // error on a mapped page would end the program with a signal instead of coming
             // back as an error the net can tell.
         } else if (spec.engine == Engine::Postgres) {
-            exec(QStringLiteral("SET client_min_messages TO WARNING"));
             query(sessionBoundsSql(),
                   {QString::number(kRowWaitSliceMs),
                    QString::number(idleInTransactionLimitMs()),
@@ -846,14 +849,21 @@ std::vector<StatementOutcome> Database::together(const std::vector<Statement> &s
 
 bool Database::tableExists(const QString &table) const
 {
+    return tablesExist({table});
+}
+
+bool Database::tablesExist(const QStringList &tables) const
+{
     // A lost connection is made again as for any statement.
     if (isClosed())
         return false;
     const RecordSet rs = query(m_dialect.listTablesSql());
-    for (int i = 0; i < rs.recordCount(); ++i)
-        if (rs.value(i, 0).toString().compare(table, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    return std::all_of(tables.begin(), tables.end(), [&rs](const QString &table) {
+        for (int i = 0; i < rs.recordCount(); ++i)
+            if (rs.value(i, 0).toString().compare(table, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    });
 }
 
 void Database::beginTransaction()

@@ -138,7 +138,11 @@ std::pair<double, double> inTurn(int turn, const Ours &ours, const Bare &bare)
     return {o, bare()};
 }
 
-void BM_Start(benchmark::State &state)
+// The program's start beside the bare one's, pair by pair, into `pairs`.
+void startPairs(benchmark::State &state,
+                double (*ours)(),
+                double (*bare)(),
+                kv::bench::Pairs &pairs)
 {
     int turn = 0;
     for (auto _ : state) {
@@ -147,8 +151,13 @@ void BM_Start(benchmark::State &state)
             state.SkipWithError(qPrintable(g_error));
             return;
         }
-        g_clean.add(o, b);
+        pairs.add(o, b);
     }
+}
+
+void BM_Start(benchmark::State &state)
+{
+    startPairs(state, ours, bare, g_clean);
 }
 BENCHMARK(BM_Start)->Iterations(9)->Unit(benchmark::kMillisecond);
 
@@ -208,15 +217,7 @@ BENCHMARK(BM_StartAfterUncleanEnd)->Iterations(5)->Unit(benchmark::kMillisecond)
 
 void BM_StartOnServer(benchmark::State &state)
 {
-    int turn = 0;
-    for (auto _ : state) {
-        const auto [o, b] = inTurn(turn++, oursOnServer, bareOnServer);
-        if (b < 0 || o < 0) {
-            state.SkipWithError(qPrintable(g_error));
-            return;
-        }
-        g_server.add(o, b);
-    }
+    startPairs(state, oursOnServer, bareOnServer, g_server);
 }
 
 // The shop profile of a set-up shop, at this program's version (so the start writes nothing).

@@ -343,7 +343,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", qPrintable(g_error));
         return 1;
     }
-    // The same start on the server, when one is named; its first start as the file's.
+    // The same start on the server, when one is named, after a first start there as on the file.
     const ServerShop serverShop {
         kv::bench::benchPgServer(),
         QStringLiteral("kvstartup_%1").arg(QCoreApplication::applicationPid())};

@@ -390,9 +390,11 @@ private slots:
         QCOMPARE(shop.value(QStringLiteral("SELECT return_qnty FROM CustomerReturn")).toInt(), 1);
     }
 
-    // A scan while another till's Finish takes the style's line back waits for that Finish
-    // and counts on the lines as it left them: a line taken back whole gets no new piece
-    // (which could never be taken back and would hold every later Finish).
+    // A scan while another till's Finish takes the style's line back counts on the lines as it
+    // finds them under their locks: after the Finish the line is gone; between two slices of
+    // the Finish's wait for the other account (its locks let go while it waits its turn again,
+    // as on a busy machine) the line's pending row is full. Either way a line taken back whole
+    // gets no new piece (which could never be taken back and would hold every later Finish).
     void scanDuringFinish()
     {
         KV_REQUIRE_PG();
@@ -429,7 +431,10 @@ private slots:
         QCOMPARE(finishing.join(), QString());
         QCOMPARE(scanning.join(), QString());
         QVERIFY(finished.held.empty());
-        QCOMPARE(said(third), QStringLiteral("Barcode number not found."));
+        const QStringList truths {QStringLiteral("Barcode number not found."),
+                                  QStringLiteral("This barcode holder's goods invoice quantity "
+                                                 "is not sufficient.")};
+        QVERIFY2(truths.contains(said(third)), qPrintable(said(third)));
         QCOMPARE(countRows(shop.db(), QStringLiteral("CusReturnScan")), 0);
         QCOMPARE(countRows(shop.db(), QStringLiteral("product_sales")), 0);
         QCOMPARE(shop.value(QStringLiteral("SELECT SUM(return_qnty) FROM CustomerReturn")).toInt(), 3);

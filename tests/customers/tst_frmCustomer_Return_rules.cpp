@@ -431,10 +431,14 @@ private slots:
         QCOMPARE(finishing.join(), QString());
         QCOMPARE(scanning.join(), QString());
         QVERIFY(finished.held.empty());
-        const QStringList truths {QStringLiteral("Barcode number not found."),
-                                  QStringLiteral("This barcode holder's goods invoice quantity "
-                                                 "is not sufficient.")};
-        QVERIFY2(truths.contains(said(third)), qPrintable(said(third)));
+        // Each message as the scan found the line: gone, or whole with its pending row full.
+        if (third.goods) {
+            QCOMPARE(third.goods->invoiceNo, kFirst);
+            QCOMPARE(said(third),
+                     QStringLiteral("This barcode holder's goods invoice quantity is not sufficient."));
+        } else {
+            QCOMPARE(said(third), QStringLiteral("Barcode number not found."));
+        }
         QCOMPARE(countRows(shop.db(), QStringLiteral("CusReturnScan")), 0);
         QCOMPARE(countRows(shop.db(), QStringLiteral("product_sales")), 0);
         QCOMPARE(shop.value(QStringLiteral("SELECT SUM(return_qnty) FROM CustomerReturn")).toInt(), 3);

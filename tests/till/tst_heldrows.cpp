@@ -18,6 +18,8 @@
 #include "wholesale/invoicebook.h"
 
 #include "platform/db/database.h"
+#include "platform/db/retry.h"
+#include "platform/db/transaction.h"
 #include "platform/ui/net.h"
 
 #include <QApplication>
@@ -200,14 +202,20 @@ private slots:
                 failure = kv::ui::plainReason(e);
                 cause = e.cause();
             }
-            // By the wait's own clock (the server's lock timeouts): the first notice at the
-            // first slice past the notice's threshold, the last when the limit is reached.
+            // The first notice at the second slice (the first past the notice's threshold),
+            // the last when the limit is reached, and never more than the clerk waited.
+            const qint64 clerkWaited = took.elapsed();
             QVERIFY(!watch.seen.empty());
-            QCOMPARE(watch.seen.front().waitedMs, 2 * kv::db::kRowWaitSliceMs);
+            QVERIFY2(watch.seen.front().waitedMs >= 2 * kv::db::kRowWaitSliceMs
+                         && watch.seen.front().waitedMs < 3 * kv::db::kRowWaitSliceMs + 1000,
+                     qPrintable(QString::number(watch.seen.front().waitedMs)));
             QVERIFY(watch.seen.front().rows);
             QVERIFY(watch.seen.back().over);
-            QVERIFY2(std::abs(watch.seen.back().waitedMs - kLimitMs) <= kv::db::kRowWaitSliceMs / 2,
-                     qPrintable(QString::number(watch.seen.back().waitedMs)));
+            QVERIFY2(watch.seen.back().waitedMs >= kLimitMs - kv::db::kRowWaitSliceMs / 2
+                         && watch.seen.back().waitedMs <= clerkWaited,
+                     qPrintable(QStringLiteral("%1 of %2 ms")
+                                    .arg(watch.seen.back().waitedMs)
+                                    .arg(clerkWaited)));
             for (size_t i = 0; i + 1 < watch.seen.size(); ++i)
                 QVERIFY(!watch.seen[i].over); // one notice, over once at the end
         }
@@ -224,6 +232,51 @@ private slots:
         holder.rollback();
         run();
         QCOMPARE(stored(), 1);
+    }
+
+    // On a busy machine each run of the work between two slices of the wait takes longer
+    // than the slice: the wait still ends at its limit by the clerk's clock, told as long as
+    // the clerk waited, not after the limit's worth of slices.
+    void heldRowBoundedWhenRunsAreSlow()
+    {
+        KV_REQUIRE_PG();
+        ShopSession shop(kv::test::EngineUnderTest::Postgres);
+        QVERIFY2(shop.ok(), qPrintable(shop.error()));
+        seed(shop);
+        kv::db::Database holder;
+        QVERIFY(holder.open(shop.spec()));
+        holder.beginTransaction();
+        holder.query(QStringLiteral("SELECT SalePrice FROM ShopStock WHERE StyleNo = ? FOR UPDATE"),
+                     {kStyle});
+
+        constexpr int kRunMs = 500;
+        int runs = 0;
+        QElapsedTimer took;
+        kv::db::Cause cause = kv::db::Cause::Refused;
+        WaitWatch watch;
+        took.start();
+        try {
+            kv::db::retryTransient(shop.db(), [&] {
+                ++runs;
+                QThread::msleep(kRunMs);
+                kv::db::Transaction tx(shop.db());
+                shop.db().query(QStringLiteral("SELECT SalePrice FROM ShopStock WHERE StyleNo = ? "
+                                               "FOR UPDATE"),
+                                {kStyle});
+                tx.commit();
+            });
+        } catch (const kv::db::DbError &e) {
+            cause = e.cause();
+        }
+        const qint64 clerkWaited = took.elapsed();
+        holder.rollback();
+        QCOMPARE(cause, kv::db::Cause::Held);
+        // Counted in slices alone the wait would have taken five runs.
+        QVERIFY2(runs <= 3, qPrintable(QString::number(runs)));
+        QVERIFY(!watch.seen.empty() && watch.seen.back().over);
+        QVERIFY2(watch.seen.back().waitedMs >= kLimitMs - kv::db::kRowWaitSliceMs / 2
+                     && watch.seen.back().waitedMs <= clerkWaited,
+                 qPrintable(QString::number(watch.seen.back().waitedMs)));
     }
 
     void stoppedTillFreesItsRows_data()

@@ -291,14 +291,25 @@ void Database::endWait() const
 bool Database::rowWaitGoesOn() const
 {
     const int limit = busyWaitLimitMs();
-    // The statement waited the whole lock timeout before it failed, on the server's clock:
-    // that is the wait, however long the program itself took to hear of it.
+    const qint64 now = nowMs();
+    const int slice = m_lockTimeoutMs > 0 ? m_lockTimeoutMs : kRowWaitSliceMs;
     if (m_wait.waitedMs < 0) {
         m_wait.waitedMs = 0;
         m_wait.spent = false;
     }
-    m_wait.waitedMs += m_lockTimeoutMs > 0 ? m_lockTimeoutMs : kRowWaitSliceMs;
+    // The statement waited its whole lock timeout before it failed, on the server's clock.
+    // Since the slice before, the clerk also waited for the work's run between the two, which
+    // on a busy machine may be longer than the slice; a longer gap than a look's is time the
+    // program did not run (stopped, its machine asleep), not a wait.
+    qint64 step = slice;
+    if (m_wait.rows) {
+        const qint64 gap = now - m_wait.rowSliceEndedMs;
+        if (gap > slice && gap <= slice + kLookGapMs)
+            step = gap;
+    }
+    m_wait.rowSliceEndedMs = now;
     m_wait.rows = true;
+    m_wait.waitedMs += step;
     const qint64 waited = m_wait.waitedMs;
     // Another slice would end past the limit by more than half of one.
     if (waited + kRowWaitSliceMs / 2 >= limit) {

@@ -9,6 +9,7 @@
 
 #include "core/headoffice.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
 #include <QTimeZone>
@@ -66,26 +67,50 @@ private slots:
         }
         QVERIFY(road.linkHeadOffice(ho.spec()));
 
-        // The program's clock is put half a minute before a minute of the new-challan check.
-        const QDateTime utc = QDateTime::currentDateTimeUtc();
-        const QDateTime check = nextCheckMinute(utc);
+        // The program's clock is put some time before a minute of the new-challan check, so
+        // that the toolbar is seen without the button first. When the login and the sale frame
+        // take longer than that (a busy machine), the program is started again with a lead
+        // from the time they took.
+        const QDateTime check = nextCheckMinute(QDateTime::currentDateTimeUtc());
         QVERIFY(check.isValid());
-        road.setEnvironment(QStringLiteral("TZ"), kv::e2e::zoneShowing(check.addSecs(-30), utc));
         ho.setIssuedChallans(shopNo, 1);
         ho.addChallan(shopNo, QStringLiteral("0000501"), QStringLiteral("P01"), 3, QStringLiteral("ST5"), check.date());
 
-        road.start();
-        const auto main = road.logInToMainWindow();
-        QVERIFY(!main.isEmpty());
-        const QPoint frame = road.openSaleGoodsAt(main);
-        QVERIFY(!frame.isNull());
-
-        // The challan button shows on the toolbar, above the frame.
-        const QRect client = road.windowGeometry(main);
-        const QRect strip(client.left(), client.top(), client.width(), frame.y());
         const QString shot = road.folder() + QStringLiteral("/../shot.png");
-        const QImage before = grabOf(display(), shot);
-        QVERIFY(!before.isNull());
+        qint64 leadMs = 30000;
+        int copy = -1;
+        kv::e2e::WindowId main;
+        QPoint frame;
+        QRect client;
+        QRect strip;
+        QImage before;
+        qint64 checkInMs = 0; // from the picture before to the check minute on the program's clock
+        for (int attempt = 0;; ++attempt) {
+            QElapsedTimer started;
+            started.start();
+            road.setEnvironment(
+                QStringLiteral("TZ"),
+                kv::e2e::zoneShowing(check.addMSecs(-leadMs), QDateTime::currentDateTimeUtc()));
+            copy = road.start();
+            main = road.logInToMainWindow();
+            QVERIFY(!main.isEmpty());
+            frame = road.openSaleGoodsAt(main);
+            QVERIFY(!frame.isNull());
+            // The challan button shows on the toolbar, above the frame.
+            client = road.windowGeometry(main);
+            strip = QRect(client.left(), client.top(), client.width(), frame.y());
+            before = grabOf(display(), shot);
+            QVERIFY(!before.isNull());
+            const qint64 took = started.elapsed();
+            checkInMs = leadMs - took;
+            if (checkInMs >= 5000)
+                break;
+            QVERIFY2(attempt < 2,
+                     qPrintable(QStringLiteral("the sale frame took %1 ms").arg(took)));
+            QVERIFY(road.exitFromMainWindow(main));
+            QCOMPARE(road.waitExit(copy), 0);
+            leadMs = 2 * took + 30000;
+        }
         QRect button;
         const auto found = kv::e2e::poll(
             [&] {
@@ -93,7 +118,7 @@ private slots:
                 button = now.isNull() ? QRect() : changed(before, now, strip);
                 return button.width() > 8 && button.height() > 8;
             },
-            100000);
+            checkInMs + 70000);
         QVERIFY(found);
         road.clickIn(main, button.center() - client.topLeft());
 
@@ -143,7 +168,7 @@ private slots:
         QCOMPARE(road.rows(QStringLiteral("Barcode"), QStringLiteral("Billno = '0000501' AND StyleNo = 'ST5' AND Status = '1'")), 3);
         QCOMPARE(road.rows(QStringLiteral("ReceiveProduct"), QStringLiteral("Billno = '0000501'")), 1);
         QVERIFY(road.exitFromMainWindow(main));
-        QCOMPARE(road.waitExit(), 0);
+        QCOMPARE(road.waitExit(copy), 0);
     }
 };
 

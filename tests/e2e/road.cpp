@@ -320,7 +320,7 @@ bool Road::linkHeadOffice(const kv::db::ConnectionSpec &office)
     const quint16 port = probe.serverPort();
     probe.close();
     m_web = std::make_unique<QProcess>();
-    m_web->start(QStringLiteral("python3"),
+    m_web->start(QStringLiteral(KELVORA_TEST_PYTHON),
                  {QStringLiteral("-m"),
                   QStringLiteral("http.server"),
                   QStringLiteral("--bind"),

@@ -87,7 +87,8 @@ int tickToClose(QPointer<frmsendinformation> &w)
                 return -1;
         }
     }
-    QTest::qWaitFor([&] { return w.isNull(); }, 15000);
+    if (!QTest::qWaitFor([&] { return w.isNull(); }, 15000))
+        return -1;
     return gatherings;
 }
 

@@ -83,8 +83,9 @@ BoxSeen seeMessageBox(const std::function<void()> &action)
     });
     look.start();
     action();
+    // A box that never showed is told below.
     if (!looked)
-        QTest::qWaitFor([&] { return looked; }, kSignBound);
+        (void)QTest::qWaitFor([&] { return looked; }, kSignBound);
     look.stop();
     if (!seen.shown)
         seen.faults << QStringLiteral("no message box was shown");

@@ -25,13 +25,24 @@ bool makeCertificate(const QTemporaryDir &dir, QString *error)
 {
     QProcess openssl;
     openssl.setProcessChannelMode(QProcess::MergedChannels);
-    openssl.start(
-        QStringLiteral("openssl"),
-        {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-         QStringLiteral("-nodes"), QStringLiteral("-keyout"), dir.filePath(QStringLiteral("key.pem")),
-         QStringLiteral("-out"), dir.filePath(QStringLiteral("cert.pem")),
-         QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-         QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"),
+                   QStringLiteral("-x509"),
+                   QStringLiteral("-newkey"),
+                   QStringLiteral("ec"),
+                   QStringLiteral("-pkeyopt"),
+                   QStringLiteral("ec_paramgen_curve:prime256v1"),
+                   QStringLiteral("-nodes"),
+                   QStringLiteral("-keyout"),
+                   dir.filePath(QStringLiteral("key.pem")),
+                   QStringLiteral("-out"),
+                   dir.filePath(QStringLiteral("cert.pem")),
+                   QStringLiteral("-days"),
+                   QStringLiteral("1"),
+                   QStringLiteral("-subj"),
+                   QStringLiteral("/CN=127.0.0.1"),
+                   QStringLiteral("-addext"),
+                   QStringLiteral("subjectAltName=IP:127.0.0.1")});
     if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
         *error = QStringLiteral("openssl could not make the test certificate");
         return false;
@@ -44,7 +55,7 @@ int startScript(QProcess &server, const char *script, QStringList args)
 {
     args.prepend(QStringLiteral(KELVORA_SOURCE_DIR "/tests/support/standins/") + QLatin1String(script));
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start(QStringLiteral("python3"), args);
+    server.start(QStringLiteral(KELVORA_TEST_PYTHON), args);
     // A loaded machine may take a while to start Python: wait for the whole first line.
     QDeadlineTimer deadline(60000);
     while (!server.canReadLine()) {

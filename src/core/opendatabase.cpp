@@ -238,8 +238,7 @@ QString checkFileDatabase(const QString &path, bool checkPages)
     if (!openReadOnly(db, path))
         return failureMessage(path, db.errorText());
     try {
-        if (!db.tableExists(QStringLiteral("AppConfigure"))
-            || !db.tableExists(QStringLiteral("SaleAccount")))
+        if (!db.tablesExist({QStringLiteral("AppConfigure"), QStringLiteral("SaleAccount")}))
             return notOurs;
         if (checkPages)
             return pageVerdict(db, path);

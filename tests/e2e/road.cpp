@@ -97,8 +97,11 @@ XvfbDisplay::XvfbDisplay()
 
 namespace {
 
-QString runOn(const QString &display, const QString &program, const QStringList &args,
-              QByteArray *out = nullptr)
+QString runOn(const QString &display,
+              const QString &program,
+              const QStringList &args,
+              QByteArray *out = nullptr,
+              QByteArray *errors = nullptr)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -109,6 +112,8 @@ QString runOn(const QString &display, const QString &program, const QStringList 
     const QByteArray all = p.readAllStandardOutput();
     if (out)
         *out = all;
+    if (errors)
+        *errors = p.readAllStandardError();
     return QString::fromUtf8(all);
 }
 
@@ -606,19 +611,30 @@ QString Road::x(const QString &program, const QStringList &args) const
     return runOn(m_display, program, args);
 }
 
+QStringList Road::search(const QStringList &args) const
+{
+    // A window that goes away while xdotool looks at it ends the search with an X error and
+    // nothing found (a message box just closed, say): the search is made again.
+    QByteArray errors;
+    for (int attempt = 0;; ++attempt) {
+        const QString found = runOn(m_display,
+                                    QStringLiteral("xdotool"),
+                                    QStringList {QStringLiteral("search")} + args,
+                                    nullptr,
+                                    &errors);
+        if (!errors.contains("X Error") || attempt == 20)
+            return found.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+}
+
 QStringList Road::windows(const QString &namePattern) const
 {
-    return x(QStringLiteral("xdotool"),
-             {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-              namePattern})
-        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return search({QStringLiteral("--onlyvisible"), QStringLiteral("--name"), namePattern});
 }
 
 QStringList Road::madeWindows(const QString &namePattern) const
 {
-    return x(QStringLiteral("xdotool"),
-             {QStringLiteral("search"), QStringLiteral("--name"), namePattern})
-        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return search({QStringLiteral("--name"), namePattern});
 }
 
 WindowId Road::waitWindow(const QString &namePattern, int timeoutMs) const
@@ -649,10 +665,8 @@ QStringList Road::windowsOfType(const QString &type) const
 
 QStringList Road::shownWindows() const
 {
-    return x(QStringLiteral("xdotool"),
-             {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-              QStringLiteral("--classname"), QStringLiteral(".")})
-        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return search(
+        {QStringLiteral("--onlyvisible"), QStringLiteral("--classname"), QStringLiteral(".")});
 }
 
 WindowId Road::waitNewWindow(const QStringList &before, int timeoutMs) const

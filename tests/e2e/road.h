@@ -290,6 +290,8 @@ public:
 
 private:
     QString x(const QString &program, const QStringList &args) const;
+    // The ids of the windows xdotool's search finds with these arguments.
+    QStringList search(const QStringList &args) const;
 
     QTemporaryDir m_dir;
     const XvfbDisplay &m_xdisplay;

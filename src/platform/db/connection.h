@@ -399,8 +399,8 @@ private:
         bool told = false;
         bool spent = false;
         bool rows = false; // the wait is for rows on the server
-        qint64 rowSliceEndedMs
-            = 0; // when the last slice of a wait for rows ran out, on the monotonic clock
+        // When the last slice of a wait for rows ran out, on the monotonic clock.
+        qint64 rowSliceEndedMs = 0;
         int spans = 0;
     };
     mutable Wait m_wait;

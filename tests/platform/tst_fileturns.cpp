@@ -11,9 +11,12 @@
 #include "platform/db/retry.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <csignal>
 #include <cstdio>
@@ -69,6 +72,14 @@ int bookingRun(const QString &file, int till, int other, int count)
             tx.commit();
         });
         std::printf("%d %d\n", saw, others);
+        // The runs overlap: a till that was first to go waits for the other's first booking.
+        if (i == 0)
+            for (QDeadlineTimer bound(30000); others == 0 && !bound.hasExpired();
+                 QThread::msleep(1))
+                others = db.scalar(QStringLiteral(
+                                       "SELECT COUNT(*) FROM ChangeProduct WHERE PrevBillNo = ?"),
+                                   {other})
+                             .toInt();
     }
     return 0;
 }
@@ -188,6 +199,49 @@ private slots:
         QVERIFY(kv::test::readUntil(*till, QStringLiteral("stored")).contains(QStringLiteral("stored")));
         QVERIFY(till->waitForFinished());
         QVERIFY(QFile::exists(file + QStringLiteral("-turns")));
+    }
+
+    // A waiter passes a place whose holder stopped looking after a second of its own looks,
+    // each look counting for a moment at most: a pause of the whole machine between two
+    // looks stood the holder as well, which has not had its turn to look again yet.
+    void aHolderIsPassedByOnlyAfterASecondOfLooks_data()
+    {
+        QTest::addColumn<QList<qint64>>("waited"); // the waiter's wait at each of its looks
+        QTest::addColumn<bool>("holderLooks"); // the holder looks between the waiter's looks
+        QTest::addColumn<bool>("passed");
+        QList<qint64> steady;
+        for (qint64 ms = 0; ms <= 1020; ms += 20)
+            steady << ms;
+        QTest::newRow("the holder stopped") << steady << false << true;
+        QTest::newRow("the holder looks on") << steady << true << false;
+        QTest::newRow("the machine stood for 0.99 s")
+            << QList<qint64> {0, 20, 1010} << false << false;
+        QTest::newRow("the machine stood twice")
+            << QList<qint64> {0, 600, 1200, 1220} << false << false;
+    }
+    void aHolderIsPassedByOnlyAfterASecondOfLooks()
+    {
+        QFETCH(QList<qint64>, waited);
+        QFETCH(bool, holderLooks);
+        QFETCH(bool, passed);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("shop.db"));
+        kv::db::FileTurns holder, waiter;
+        holder.open(file);
+        waiter.open(file);
+        holder.join();
+        QVERIFY(holder.holdsPlace());
+        QVERIFY(holder.mayGo(0));
+        waiter.join();
+        QVERIFY(waiter.holdsPlace());
+        bool went = false;
+        for (const qint64 ms : waited) {
+            if (holderLooks)
+                QVERIFY(holder.mayGo(ms));
+            went = waiter.mayGo(ms);
+        }
+        QCOMPARE(went, passed);
     }
 
     // Two tills booking back to back: whenever one books while the other waits for the file,

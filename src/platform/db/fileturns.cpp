@@ -29,6 +29,10 @@ constexpr off_t looksAt(int place)
 // A place's holder that has not looked at the file for this long, by the waiter's own looks,
 // is not running (stopped, its computer asleep): it is passed by.
 constexpr qint64 kStoppedMs = 1000;
+// One look of the waiter counts towards that for no more than this: a pause of the whole
+// machine (or of the disk both wait on) between two looks stopped the holder as well, and
+// the holder has not yet had its turn to look again when the waiter is first to run.
+constexpr qint64 kOneLookAtMostMs = 100;
 // How often the gate, held only while a number is taken, is tried before a connection goes
 // without a place.
 constexpr int kGateTries = 200;
@@ -157,6 +161,8 @@ void FileTurns::join()
         // and takes the next.
         [[maybe_unused]] const ssize_t written = ::pwrite(m_fd, &after, sizeof after, 0);
         m_ahead.fill({});
+        m_lookedMs = 0;
+        m_lastWaitedMs = -1;
     }
     setLock(m_fd, F_UNLCK, kGate, 1);
 }
@@ -174,9 +180,16 @@ bool FileTurns::mayGo(qint64 waitedMs)
     // The places of the numbers before this one, kAhead of them, around the ring.
     const int first = (own - kAhead + kPlaces) % kPlaces;
     const int straight = std::min(kAhead, kPlaces - first);
+    // The time this connection has looked while holding its place, each look counting a
+    // moment at most.
+    if (waitedMs >= 0) {
+        if (m_lastWaitedMs >= 0)
+            m_lookedMs += std::clamp<qint64>(waitedMs - m_lastWaitedMs, 0, kOneLookAtMostMs);
+        m_lastWaitedMs = waitedMs;
+    }
     if (!anyHeldAhead(first, straight) && !anyHeldAhead(0, kAhead - straight))
         return true;
-    const qint64 waited = std::max<qint64>(waitedMs, 0);
+    const qint64 looked = m_lookedMs;
     bool wait = false;
     for (int back = 1; back <= kAhead; ++back) {
         const int place = (own - back + kPlaces) % kPlaces;
@@ -186,8 +199,8 @@ bool FileTurns::mayGo(qint64 waitedMs)
         const quint64 looks = looksOf(place);
         if (ahead.sinceMs < 0 || looks != ahead.looks) {
             ahead.looks = looks;
-            ahead.sinceMs = waited;
-        } else if (waited - ahead.sinceMs >= kStoppedMs) {
+            ahead.sinceMs = looked;
+        } else if (looked - ahead.sinceMs >= kStoppedMs) {
             ahead.passed = true;
             continue;
         }

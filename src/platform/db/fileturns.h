@@ -43,7 +43,9 @@ public:
     void join();
     // Whether this connection may go for the file now: no place ahead of its own is held by a
     // connection still looking at the file (or it holds none). `waitedMs`: how long it has
-    // waited so far by its own looks, which tells a place whose holder stopped looking.
+    // waited so far by its own looks (negative before its first), which tells a place whose
+    // holder stopped looking; one look counts a moment at most, so a pause of the whole
+    // machine between two looks is not taken for the holder's.
     bool mayGo(qint64 waitedMs);
     // Gives its place up (its write has begun, or its wait is over).
     void leave();
@@ -67,11 +69,13 @@ private:
     int m_fd = -1;
     qint64 m_number = -1; // the number taken; -1 while no place is held
     quint64 m_looks = 0; // this connection's looks, written at its place for those behind
-    // Per place ahead: its holder's looks when last seen changed, and this wait then.
+    qint64 m_lookedMs = 0; // how long it has looked while holding its place
+    qint64 m_lastWaitedMs = -1; // `waitedMs` at its last look
+    // Per place ahead: its holder's looks when last seen changed, and the time looked then.
     struct Ahead
     {
         quint64 looks = 0;
-        qint64 sinceMs = -1; // -1: not seen yet
+        qint64 sinceMs = -1; // -1: not seen yet; else m_lookedMs then
         bool passed = false;
     };
     std::array<Ahead, kPlaces> m_ahead {};

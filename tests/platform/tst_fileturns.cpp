@@ -18,9 +18,13 @@
 #include <QTest>
 #include <QThread>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -242,6 +246,54 @@ private slots:
             went = waiter.mayGo(ms);
         }
         QCOMPARE(went, passed);
+    }
+
+    // The line's gate is held only while a number is taken: a connection waits for a taker
+    // that a busy machine put aside and takes its place; one whose taker stopped while it held
+    // the gate goes without a place after a moment.
+    void theGateIsWaitedForAMomentAtMost_data()
+    {
+        QTest::addColumn<int>("heldMs"); // -1: never let go
+        QTest::addColumn<bool>("placed");
+        QTest::newRow("let go after 5 ms") << 5 << true;
+        QTest::newRow("never let go") << -1 << false;
+    }
+    void theGateIsWaitedForAMomentAtMost()
+    {
+        QFETCH(int, heldMs);
+        QFETCH(bool, placed);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("shop.db"));
+        kv::db::FileTurns first;
+        first.open(file);
+        first.join(); // the line's file made
+        first.leave();
+        const int fd
+            = ::open(QFile::encodeName(file + QStringLiteral("-turns")).constData(), O_RDWR);
+        QVERIFY(fd >= 0);
+        struct flock gate
+        {
+        };
+        gate.l_type = F_WRLCK;
+        gate.l_whence = SEEK_SET;
+        gate.l_len = 1;
+        QCOMPARE(::fcntl(fd, F_OFD_SETLK, &gate), 0);
+        std::thread taker;
+        if (heldMs >= 0)
+            taker = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(heldMs));
+                struct flock open = gate;
+                open.l_type = F_UNLCK;
+                ::fcntl(fd, F_OFD_SETLK, &open);
+            });
+        kv::db::FileTurns turns;
+        turns.open(file);
+        turns.join();
+        if (taker.joinable())
+            taker.join();
+        ::close(fd);
+        QCOMPARE(turns.holdsPlace(), placed);
     }
 
     // Two tills booking back to back: whenever one books while the other waits for the file,

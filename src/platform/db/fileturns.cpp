@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
@@ -33,9 +34,12 @@ constexpr qint64 kStoppedMs = 1000;
 // machine (or of the disk both wait on) between two looks stopped the holder as well, and
 // the holder has not yet had its turn to look again when the waiter is first to run.
 constexpr qint64 kOneLookAtMostMs = 100;
-// How often the gate, held only while a number is taken, is tried before a connection goes
-// without a place.
-constexpr int kGateTries = 200;
+// How long the gate, held only while a number is taken, is tried before a connection goes
+// without a place (its holder stopped while it held it); its holder put aside by a busy
+// machine, or its write of the next number kept waiting by the disk, lets go within that.
+constexpr auto kGateAtMost = std::chrono::milliseconds(100);
+// Tries before the gate's wait sleeps between its tries.
+constexpr int kGateYields = 20;
 
 // A lock of `type` on `length` bytes from `start`.
 struct flock lockOn(short type, off_t start, off_t length)
@@ -140,13 +144,16 @@ void FileTurns::join()
 {
     if (m_number >= 0 || !opened(true))
         return;
-    // The gate is held for a few calls at a time: tried until it comes free, never waited on
-    // (its holder may be stopped while it holds it).
-    int tries = 0;
-    while (!setLock(m_fd, F_WRLCK, kGate, 1)) {
-        if (++tries == kGateTries)
+    // The gate is held for a few calls at a time: tried until it comes free, for a moment at
+    // most, never waited on without a bound (its holder may be stopped while it holds it).
+    const auto began = std::chrono::steady_clock::now();
+    for (int tries = 1; !setLock(m_fd, F_WRLCK, kGate, 1); ++tries) {
+        if (std::chrono::steady_clock::now() - began >= kGateAtMost)
             return;
-        ::sched_yield();
+        if (tries < kGateYields)
+            ::sched_yield();
+        else
+            ::usleep(500);
     }
     quint64 next = 0;
     if (::pread(m_fd, &next, sizeof next, 0) != ssize_t(sizeof next))
